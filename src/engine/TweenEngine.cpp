@@ -1,0 +1,7 @@
+#include "engine/TweenEngine.hpp"
+
+namespace ludo::engine {
+
+void TweenEngine::update(double, double) {}
+
+} // namespace ludo::engine
