@@ -1,0 +1,85 @@
+// Prefs: the player's stored settings, typed integers, reals and texts kept in SQLite.
+//
+// Each key holds one kind of value; asking for it as another kind gives the caller's default, as a
+// game engine's player-prefs do. Every write is one statement committed with synchronous=FULL, so a
+// crash or power cut keeps every write that returned. Reads come from an in-memory copy, since
+// screens read settings many times a frame. Main thread only.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ludo::engine {
+
+class Prefs {
+public:
+    enum class Kind { Int, Float, String };
+
+    /// The store's file inside the data folder.
+    static constexpr const char* fileName = "prefs.sqlite3";
+
+    /// Opens (or creates) the store in `dataDir`, creating the folder when needed. An unreadable file
+    /// is moved aside as "<name>.corrupt" and a fresh store started (one log line). Null when the
+    /// folder or file cannot be used at all (also one log line).
+    static std::unique_ptr<Prefs> open(const std::filesystem::path& dataDir);
+    /// A store that lives only as long as the object (tests, or a fallback when the disk fails).
+    static std::unique_ptr<Prefs> openInMemory();
+
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+    ~Prefs();
+
+    int getInt(std::string_view key, int defaultValue = 0) const;
+    float getFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
+
+    /// Writes replace the key's value and kind. An empty key or a NaN is refused with a log line.
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+
+    bool hasKey(std::string_view key) const;
+    /// The kind the key holds now, or none when absent.
+    std::optional<Kind> kindOf(std::string_view key) const;
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    /// Every write is already durable; this folds the write-ahead log into the main file.
+    bool save();
+
+    /// Where the store lives; empty for a memory-only store.
+    const std::filesystem::path& path() const { return path_; }
+
+    /// The process-wide store the screens use. Until the app installs one, a memory-only store.
+    static Prefs& instance();
+    /// Makes `prefs` the process-wide store and hands back the previous one (null restores the default).
+    static std::unique_ptr<Prefs> install(std::unique_ptr<Prefs> prefs);
+
+private:
+    using Value = std::variant<int, float, std::string>;
+
+    Prefs(sqlite3* db, std::filesystem::path path);
+    static std::unique_ptr<Prefs> openFile(const std::filesystem::path& file, std::string* whyNot,
+                                           bool* corrupt);
+    bool prepare(std::string* whyNot);
+    bool load(std::string* whyNot);
+    void write(std::string_view key, const Value& value);
+    void finalizeStatements();
+
+    sqlite3* db_ = nullptr;
+    std::filesystem::path path_;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* removeAll_ = nullptr;
+    std::map<std::string, Value, std::less<>> values_;
+};
+
+} // namespace ludo::engine

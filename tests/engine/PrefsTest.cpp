@@ -1,0 +1,291 @@
+#include "engine/Prefs.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.hpp"
+
+namespace ludo::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ludo-prefs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        Log::setHook([this](LogLevel, std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        });
+    }
+    void TearDown() override {
+        Log::setHook(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::vector<std::string> lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    void clearLines() {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+    static std::string readAll(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(PrefsTest, ValuesOfEveryKindSurviveARestart) {
+    {
+        auto prefs = Prefs::open(dir_);
+        ASSERT_NE(prefs, nullptr);
+        prefs->setInt("AUDIO", 0);
+        prefs->setInt("negative", -2147483647 - 1);
+        prefs->setFloat("ENTRY_AMOUNT", 12.75f);
+        prefs->setFloat("tiny", 1.0e-30f);
+        prefs->setString("CODE", "AB12");
+        prefs->setString("unicode",
+                         "\xe0\xa4\xb2\xe0\xa5\x82\xe0\xa4\xa1\xe0\xa5\x8b \"quoted\" ' ; DROP TABLE prefs;");
+        prefs->setString("empty", "");
+        prefs->setInt("replaced", 1);
+        prefs->setInt("replaced", 2);
+    }
+    auto prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->getInt("AUDIO", 1), 0);
+    EXPECT_EQ(prefs->getInt("negative"), -2147483647 - 1);
+    EXPECT_EQ(prefs->getFloat("ENTRY_AMOUNT"), 12.75f);
+    EXPECT_EQ(prefs->getFloat("tiny"), 1.0e-30f);
+    EXPECT_EQ(prefs->getString("CODE"), "AB12");
+    EXPECT_EQ(prefs->getString("unicode"),
+              "\xe0\xa4\xb2\xe0\xa5\x82\xe0\xa4\xa1\xe0\xa5\x8b \"quoted\" ' ; DROP TABLE prefs;");
+    EXPECT_TRUE(prefs->hasKey("empty"));
+    EXPECT_EQ(prefs->getString("empty", "default"), "");
+    EXPECT_EQ(prefs->getInt("replaced"), 2);
+    EXPECT_FALSE(prefs->hasKey("never-written"));
+    EXPECT_EQ(prefs->getInt("never-written", 7), 7);
+    EXPECT_EQ(prefs->getString("never-written", "x"), "x");
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(PrefsTest, DeletionsSurviveARestart) {
+    {
+        auto prefs = Prefs::open(dir_);
+        ASSERT_NE(prefs, nullptr);
+        prefs->setInt("a", 1);
+        prefs->setString("b", "two");
+        prefs->setFloat("c", 3.0f);
+        prefs->deleteKey("b");
+        prefs->deleteKey("not-there");
+    }
+    {
+        auto prefs = Prefs::open(dir_);
+        ASSERT_NE(prefs, nullptr);
+        EXPECT_TRUE(prefs->hasKey("a"));
+        EXPECT_FALSE(prefs->hasKey("b"));
+        EXPECT_EQ(prefs->getString("b", "gone"), "gone");
+        EXPECT_TRUE(prefs->hasKey("c"));
+        prefs->deleteAll();
+        EXPECT_FALSE(prefs->hasKey("a"));
+        prefs->setInt("after", 5);
+        EXPECT_TRUE(prefs->save());
+    }
+    auto prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_FALSE(prefs->hasKey("a"));
+    EXPECT_FALSE(prefs->hasKey("c"));
+    EXPECT_EQ(prefs->getInt("after"), 5);
+}
+
+// A key holds one kind; reading it as another gives the caller's default, before and after a restart.
+TEST_F(PrefsTest, WrongKindReadGivesTheDefault) {
+    {
+        auto prefs = Prefs::open(dir_);
+        ASSERT_NE(prefs, nullptr);
+        prefs->setInt("i", 42);
+        prefs->setFloat("f", 2.5f);
+        prefs->setString("s", "17");
+        prefs->setString("changes", "text");
+        prefs->setInt("changes", 9); // the newer kind replaces the older one
+    }
+    auto prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    struct Case {
+        const char* key;
+        Prefs::Kind kind;
+    };
+    for (const Case c : {Case{"i", Prefs::Kind::Int}, Case{"f", Prefs::Kind::Float},
+                         Case{"s", Prefs::Kind::String}, Case{"changes", Prefs::Kind::Int}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(prefs->kindOf(c.key), c.kind);
+        if (c.kind != Prefs::Kind::Int) {
+            EXPECT_EQ(prefs->getInt(c.key, -1), -1);
+        }
+        if (c.kind != Prefs::Kind::Float) {
+            EXPECT_EQ(prefs->getFloat(c.key, -1.5f), -1.5f);
+        }
+        if (c.kind != Prefs::Kind::String) {
+            EXPECT_EQ(prefs->getString(c.key, "dflt"), "dflt");
+        }
+    }
+    EXPECT_EQ(prefs->getInt("i"), 42);
+    EXPECT_EQ(prefs->getFloat("f"), 2.5f);
+    EXPECT_EQ(prefs->getString("s"), "17");
+    EXPECT_EQ(prefs->getInt("changes"), 9);
+    EXPECT_EQ(prefs->kindOf("absent"), std::nullopt);
+}
+
+TEST_F(PrefsTest, BadWritesAreRefusedWithOneLogLineEach) {
+    auto prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    prefs->setFloat("f", 1.0f);
+    struct Case {
+        const char* name;
+        void (*write)(Prefs&);
+        const char* key;
+    };
+    const Case cases[] = {
+        {"empty key int", [](Prefs& p) { p.setInt("", 1); }, ""},
+        {"empty key string", [](Prefs& p) { p.setString("", "x"); }, ""},
+        {"NaN", [](Prefs& p) { p.setFloat("f", std::nanf("")); }, "f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLines();
+        c.write(*prefs);
+        EXPECT_EQ(lines().size(), 1u);
+    }
+    EXPECT_FALSE(prefs->hasKey(""));
+    EXPECT_EQ(prefs->getFloat("f"), 1.0f);
+}
+
+TEST_F(PrefsTest, CorruptFileGivesDefaultsOneLogLineAndIsKeptAside) {
+    const auto file = dir_ / Prefs::fileName;
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.push_back(static_cast<char>((i * 7919 + 13) & 0xff));
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << garbage;
+    }
+    auto prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    const auto logged = lines();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("corrupt"), std::string::npos) << logged[0];
+    EXPECT_EQ(prefs->getInt("AUDIO", 1), 1);
+    EXPECT_FALSE(prefs->hasKey("anything"));
+    EXPECT_EQ(readAll(dir_ / (std::string(Prefs::fileName) + ".corrupt")), garbage);
+
+    // The fresh store works and persists.
+    prefs->setInt("AUDIO", 0);
+    prefs.reset();
+    clearLines();
+    prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->getInt("AUDIO", 1), 0);
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(PrefsTest, ASecondCorruptFileDoesNotOverwriteTheFirstCopy) {
+    const auto file = dir_ / Prefs::fileName;
+    for (const std::string garbage : {"first garbage", "second garbage"}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(600, garbage[0]) << garbage;
+        auto prefs = Prefs::open(dir_);
+        ASSERT_NE(prefs, nullptr);
+    }
+    EXPECT_EQ(readAll(file.string() + ".corrupt"), std::string(600, 'f') + "first garbage");
+    EXPECT_EQ(readAll(file.string() + ".corrupt.1"), std::string(600, 's') + "second garbage");
+}
+
+// A child writes k0..kN with values 0..N, one durable write each, and is killed partway through.
+// What is left must read cleanly and hold exactly a prefix of the writes.
+TEST_F(PrefsTest, KilledWriterLeavesAPrefixOfItsWrites) {
+    constexpr int total = 200000;
+    constexpr int signalAfter = 300;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        auto prefs = Prefs::open(dir_);
+        if (!prefs) ::_exit(3);
+        for (int i = 0; i < total; ++i) {
+            prefs->setInt("k" + std::to_string(i), i);
+            if (i + 1 == signalAfter) {
+                const char byte = 'x';
+                if (::write(pipeFds[1], &byte, 1) != 1) ::_exit(4);
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char byte = 0;
+    const auto got = ::read(pipeFds[0], &byte, 1);
+    ::kill(child, SIGKILL);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(got, 1) << "the writer stopped before its first writes";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer finished before it was killed; raise the burst size";
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    auto prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_TRUE(lines().empty());
+    int n = 0;
+    while (n < total && prefs->hasKey("k" + std::to_string(n))) {
+        ASSERT_EQ(prefs->getInt("k" + std::to_string(n), -1), n);
+        ++n;
+    }
+    EXPECT_GE(n, signalAfter) << "writes that had returned were lost";
+    for (int i = n; i < total; ++i)
+        ASSERT_FALSE(prefs->hasKey("k" + std::to_string(i))) << "gap before k" << i;
+}
+
+TEST_F(PrefsTest, UnusableFolderGivesNoStoreAndOneLogLine) {
+    const auto blocker = dir_ / "not-a-folder";
+    std::ofstream(blocker) << "x";
+    EXPECT_EQ(Prefs::open(blocker / "data"), nullptr);
+    EXPECT_EQ(lines().size(), 1u);
+}
+
+TEST_F(PrefsTest, ProcessWideStoreCanBeReplaced) {
+    auto previous = Prefs::install(Prefs::open(dir_));
+    Prefs::instance().setString("ROOM_NAME", "room-7");
+    auto mine = Prefs::install(std::move(previous));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->getString("ROOM_NAME"), "room-7");
+    EXPECT_EQ(mine->path(), dir_ / Prefs::fileName);
+    mine.reset();
+    EXPECT_EQ(Prefs::open(dir_)->getString("ROOM_NAME"), "room-7");
+
+    // Without an installed store the screens still get a working (memory-only) one.
+    auto restore = Prefs::install(nullptr);
+    Prefs::instance().setInt("x", 3);
+    EXPECT_EQ(Prefs::instance().getInt("x"), 3);
+    EXPECT_TRUE(Prefs::instance().path().empty());
+    Prefs::install(std::move(restore));
+}
+
+} // namespace
+} // namespace ludo::engine
