@@ -15,8 +15,8 @@ public:
     /// Keys of the stored settings. Each text equals its name except LAST_TIME_ONLOBBY.
     class PKeys {
     public:
-        static constexpr char ACCESS_TOKEN[] =
-            "ACCESS_TOKEN"; ///< a credential: protected store, never logged
+        /// A credential: kept in the protected store, never logged.
+        static constexpr char ACCESS_TOKEN[] = "ACCESS_TOKEN";
         static constexpr char ROOM_NAME[] = "ROOM_NAME";
         static constexpr char roomCategory[] = "roomCategory";
         static constexpr char COMPUTER_PLAYER[] = "COMPUTER_PLAYER";
