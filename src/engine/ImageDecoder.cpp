@@ -1,0 +1,135 @@
+#include "engine/ImageDecoder.hpp"
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+
+#include "engine/Log.hpp"
+
+// Only the formats the client meets, only from memory, and a bound on the size.
+#define STBI_MAX_DIMENSIONS 16384
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace ludo::engine {
+namespace {
+
+void appendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+// Checks that the description fits its data; returns the stride to use, or 0 when it does not.
+int checkedStride(const ImageDecoder::Pixels& p, const char* what) {
+    if (p.width <= 0 || p.height <= 0 || p.width > ImageDecoder::maxSide ||
+        p.height > ImageDecoder::maxSide || p.channels < 1 || p.channels > 4) {
+        Log::warn("{} encoding refused: {}x{} with {} channels", what, p.width, p.height, p.channels);
+        return 0;
+    }
+    const int row = p.width * p.channels;
+    const int stride = p.stride == 0 ? row : p.stride;
+    const auto needed = static_cast<std::size_t>(stride) * static_cast<std::size_t>(p.height - 1) +
+                        static_cast<std::size_t>(row);
+    if (stride < row || p.data.size() < needed) {
+        Log::warn("{} encoding refused: {} bytes of pixels for {}x{}x{} (stride {})", what, p.data.size(),
+                  p.width, p.height, p.channels, stride);
+        return 0;
+    }
+    return stride;
+}
+
+} // namespace
+
+SpritePtr ImageDecoder::decode(std::span<const std::uint8_t> bytes, std::string name) {
+    const auto label = name.empty() ? std::string("picture") : name;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        Log::warn("Cannot decode {}: {} bytes", label, bytes.size());
+        return nullptr;
+    }
+    const int size = static_cast<int>(bytes.size());
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &comp)) {
+        Log::warn("Cannot decode {}: not a PNG or JPEG picture ({})", label, stbi_failure_reason());
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+        Log::warn("Cannot decode {}: {}x{} is larger than {} on a side", label, w, h, maxSide);
+        return nullptr;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &comp, 4);
+    if (!pixels) {
+        Log::warn("Cannot decode {}: {}", label, stbi_failure_reason());
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = std::move(name);
+    sprite->width = w;
+    sprite->height = h;
+    sprite->rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    stbi_image_free(pixels);
+    return sprite;
+}
+
+SpritePtr ImageDecoder::decodeFile(const std::filesystem::path& file, std::string name) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::warn("Cannot read picture {}", file.string());
+        return nullptr;
+    }
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    return decode(bytes, name.empty() ? file.string() : std::move(name));
+}
+
+std::optional<std::vector<std::uint8_t>> ImageDecoder::encodePng(const Pixels& p) {
+    const int stride = checkedStride(p, "PNG");
+    if (stride == 0) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    if (!stbi_write_png_to_func(appendBytes, &out, p.width, p.height, p.channels, p.data.data(), stride)) {
+        Log::warn("PNG encoding of {}x{} failed", p.width, p.height);
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> ImageDecoder::encodeJpeg(const Pixels& p, int quality) {
+    if (quality < 1 || quality > 100) {
+        Log::warn("JPEG encoding refused: quality {} is outside 1..100", quality);
+        return std::nullopt;
+    }
+    const int stride = checkedStride(p, "JPEG");
+    if (stride == 0) return std::nullopt;
+    // The JPEG writer takes tightly packed rows only.
+    std::vector<std::uint8_t> packed;
+    const std::uint8_t* data = p.data.data();
+    const int row = p.width * p.channels;
+    if (stride != row) {
+        packed.reserve(static_cast<std::size_t>(row) * static_cast<std::size_t>(p.height));
+        for (int y = 0; y < p.height; ++y) {
+            const auto* start = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+            packed.insert(packed.end(), start, start + row);
+        }
+        data = packed.data();
+    }
+    std::vector<std::uint8_t> out;
+    if (!stbi_write_jpg_to_func(appendBytes, &out, p.width, p.height, p.channels, data, quality)) {
+        Log::warn("JPEG encoding of {}x{} failed", p.width, p.height);
+        return std::nullopt;
+    }
+    return out;
+}
+
+ImageDecoder::Pixels ImageDecoder::pixelsOf(const Sprite& sprite) {
+    return Pixels{sprite.width, sprite.height, 4, sprite.rgba, 0};
+}
+
+} // namespace ludo::engine

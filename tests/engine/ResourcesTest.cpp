@@ -1,0 +1,281 @@
+#include "engine/Resources.hpp"
+#include "engine/ImageDecoder.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.hpp"
+
+namespace ludo::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ludo-resources-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        Log::setHook([this](LogLevel, std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        });
+    }
+    void TearDown() override {
+        Log::setHook(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::vector<std::string> lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    void clearLines() {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+    static bool haveImageMagick() { return std::system("convert -version >/dev/null 2>&1") == 0; }
+    static int run(const std::string& command) { return std::system(command.c_str()); }
+    static std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+    static Bytes readAll(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void writeAll(const fs::path& p, const Bytes& bytes) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // A small RGBA picture encoded by our own encoder, for the resource lookups.
+    static Bytes somePng(int w, int h) {
+        Bytes rgba(static_cast<std::size_t>(w * h * 4), 0x7f);
+        return ImageDecoder::encodePng({w, h, 4, rgba}).value();
+    }
+
+    fs::path dir_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(ResourcesTest, DecodesAPngMadeByImageMagickPixelForPixel) {
+    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    const auto file = dir_ / "four.png";
+    ASSERT_EQ(
+        run("convert \\( xc:'#ff0000' xc:'#00ff00' +append \\) \\( xc:'#0000ff' xc:'#0a141e80' +append \\) "
+            "-append PNG32:" +
+            quoted(file)),
+        0);
+    const auto sprite = ImageDecoder::decode(readAll(file), "four");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->name, "four");
+    EXPECT_EQ(sprite->width, 2);
+    EXPECT_EQ(sprite->height, 2);
+    const Bytes expected{0xff, 0, 0, 0xff, 0, 0xff, 0, 0xff, 0, 0, 0xff, 0xff, 0x0a, 0x14, 0x1e, 0x80};
+    EXPECT_EQ(sprite->rgba, expected);
+}
+
+TEST_F(ResourcesTest, DecodesAJpegMadeByImageMagick) {
+    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    const auto file = dir_ / "flat.jpg";
+    ASSERT_EQ(run("convert -size 16x8 xc:'#3366cc' -quality 100 JPEG:" + quoted(file)), 0);
+    const auto sprite = ImageDecoder::decodeFile(file);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->width, 16);
+    EXPECT_EQ(sprite->height, 8);
+    ASSERT_EQ(sprite->rgba.size(), 16u * 8u * 4u);
+    const int want[4] = {0x33, 0x66, 0xcc, 0xff};
+    for (std::size_t i = 0; i < sprite->rgba.size(); ++i)
+        ASSERT_NEAR(sprite->rgba[i], want[i % 4], 3) << "byte " << i;
+}
+
+// Our PNG encoder checked by a decoder we did not write: ImageMagick reads back the same bytes.
+TEST_F(ResourcesTest, EncodedPngReadsBackInImageMagick) {
+    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    struct Case {
+        const char* name;
+        int channels;
+        int stride; // 0: packed
+        const char* rawFormat;
+    };
+    for (const Case c : {Case{"rgba packed", 4, 0, "RGBA"}, Case{"rgb with padded rows", 3, 12, "RGB"},
+                         Case{"grey", 1, 0, "GRAY"}}) {
+        SCOPED_TRACE(c.name);
+        constexpr int w = 3, h = 2;
+        const int row = w * c.channels;
+        const int stride = c.stride ? c.stride : row;
+        Bytes data(static_cast<std::size_t>(stride * h), 0xee); // padding bytes must not leak in
+        Bytes packed;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < row; ++x) {
+                const auto v = static_cast<std::uint8_t>(17 * y + 5 * x + 1);
+                data[static_cast<std::size_t>(y * stride + x)] = v;
+                packed.push_back(v);
+            }
+        const auto png = ImageDecoder::encodePng({w, h, c.channels, data, c.stride});
+        ASSERT_TRUE(png.has_value());
+        const auto file = dir_ / "ours.png";
+        const auto raw = dir_ / "ours.raw";
+        writeAll(file, *png);
+        ASSERT_EQ(run("convert " + quoted(file) + " -depth 8 " + c.rawFormat + ":" + quoted(raw)), 0);
+        EXPECT_EQ(readAll(raw), packed);
+    }
+}
+
+TEST_F(ResourcesTest, EncodedJpegIsAJpegThatDecodesClose) {
+    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    Sprite flat;
+    flat.width = 24;
+    flat.height = 10;
+    for (int i = 0; i < flat.width * flat.height; ++i)
+        flat.rgba.insert(flat.rgba.end(), {200, 40, 90, 255});
+    const auto jpeg = ImageDecoder::encodeJpeg(ImageDecoder::pixelsOf(flat), 100);
+    ASSERT_TRUE(jpeg.has_value());
+    const auto file = dir_ / "ours.jpg";
+    writeAll(file, *jpeg);
+    const auto info = dir_ / "info.txt";
+    ASSERT_EQ(run("identify -format '%m %w %h' " + quoted(file) + " > " + quoted(info)), 0);
+    const auto text = readAll(info);
+    EXPECT_EQ(std::string(text.begin(), text.end()), "JPEG 24 10");
+    const auto back = ImageDecoder::decode(*jpeg);
+    ASSERT_NE(back, nullptr);
+    for (std::size_t i = 0; i < back->rgba.size(); ++i)
+        ASSERT_NEAR(back->rgba[i], flat.rgba[i], 4) << i;
+}
+
+TEST_F(ResourcesTest, BadPictureBytesGiveNoneAndOneLogLine) {
+    const auto good = somePng(4, 4);
+    // A PNG header that claims 10000x10000: within the library's bound, beyond ours.
+    Bytes huge(good.begin(), good.begin() + 33);
+    huge[16] = 0, huge[17] = 0, huge[18] = 0x27, huge[19] = 0x10;
+    huge[20] = 0, huge[21] = 0, huge[22] = 0x27, huge[23] = 0x10;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        {"truncated png", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"png signature only", Bytes(good.begin(), good.begin() + 8)},
+        {"jpeg start only", {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10}},
+        {"huge dimensions", huge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLines();
+        EXPECT_EQ(ImageDecoder::decode(c.bytes, "bad"), nullptr);
+        EXPECT_EQ(lines().size(), 1u);
+    }
+}
+
+TEST_F(ResourcesTest, EncodersRefuseBadDescriptionsWithOneLogLine) {
+    const Bytes four(16, 1);
+    struct Case {
+        const char* name;
+        ImageDecoder::Pixels pixels;
+        int quality;
+    };
+    const Case cases[] = {
+        {"no width", {0, 2, 4, four}, 90},      {"five channels", {1, 1, 5, four}, 90},
+        {"too few bytes", {4, 4, 4, four}, 90}, {"stride shorter than a row", {2, 2, 4, four, 4}, 90},
+        {"quality zero", {2, 2, 4, four}, 0},   {"quality above 100", {2, 2, 4, four}, 101},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLines();
+        EXPECT_EQ(ImageDecoder::encodeJpeg(c.pixels, c.quality), std::nullopt);
+        EXPECT_EQ(lines().size(), 1u);
+        if (c.quality >= 1 && c.quality <= 100) {
+            clearLines();
+            EXPECT_EQ(ImageDecoder::encodePng(c.pixels), std::nullopt);
+            EXPECT_EQ(lines().size(), 1u);
+        }
+    }
+}
+
+TEST_F(ResourcesTest, FindsSpriteFilesUnderTheAssetsRootAndCachesThem) {
+    writeAll(dir_ / "sprites/Avtar/default-user.png", somePng(5, 3));
+    writeAll(dir_ / "sprites/Emoji/3.jpg", ImageDecoder::encodeJpeg({2, 2, 4, Bytes(16, 9)}).value());
+    writeAll(dir_ / "sprites/Emoji/named.png.png", somePng(1, 1));
+    Resources resources(dir_);
+
+    const auto avatar = resources.sprite("Avtar/default-user");
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->name, "Avtar/default-user");
+    EXPECT_EQ(avatar->width, 5);
+    EXPECT_EQ(avatar->height, 3);
+    EXPECT_EQ(resources.sprite("Avtar/default-user"), avatar); // the same object, not a second load
+    EXPECT_NE(resources.sprite("Emoji/3"), nullptr);
+    EXPECT_NE(resources.sprite("Avtar/default-user.png"), nullptr);
+    EXPECT_NE(resources.sprite("Emoji/named.png"), nullptr);
+    EXPECT_TRUE(lines().empty());
+
+    // A file replaced on disk is read again only after the cache is cleared.
+    writeAll(dir_ / "sprites/Avtar/default-user.png", somePng(7, 7));
+    EXPECT_EQ(resources.sprite("Avtar/default-user")->width, 5);
+    resources.clearCache();
+    EXPECT_EQ(resources.sprite("Avtar/default-user")->width, 7);
+}
+
+TEST_F(ResourcesTest, MissingOrBadSpritesAreNoneWithOneLogLineEach) {
+    writeAll(dir_ / "sprites/Broken.png", Bytes{'n', 'o', 'p', 'e'});
+    writeAll(dir_ / "outside.png", somePng(2, 2));
+    Resources resources(dir_ / "."); // a root spelled with a dot still works
+    for (const char* path : {"Avtar/nobody", "Broken", "../outside", "Avtar/../../outside", "/etc/hostname",
+                             "", "Avtar\\x", "Avtar//x", "Avtar/"}) {
+        SCOPED_TRACE(path);
+        clearLines();
+        EXPECT_EQ(resources.sprite(path), nullptr);
+        EXPECT_EQ(resources.sprite(path), nullptr); // asked again: remembered, not logged again
+        EXPECT_EQ(lines().size(), 1u);
+    }
+}
+
+TEST_F(ResourcesTest, RegisteredSpritesComeFirst) {
+    writeAll(dir_ / "sprites/Avtar/default-user.png", somePng(5, 3));
+    Resources resources(dir_);
+    auto made = std::make_shared<Sprite>();
+    made->name = "generated";
+    made->width = 1;
+    made->height = 1;
+    made->rgba = {1, 2, 3, 4};
+    resources.registerSprite("Avtar/default-user", made);
+    resources.registerSprite("Emoji/made", made);
+    EXPECT_EQ(resources.sprite("Avtar/default-user"), made);
+    EXPECT_EQ(resources.sprite("Emoji/made"), made);
+    resources.clearCache(); // registrations outlive the cache
+    EXPECT_EQ(resources.sprite("Emoji/made"), made);
+    resources.registerSprite("Avtar/default-user", nullptr);
+    const auto file = resources.sprite("Avtar/default-user");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->width, 5);
+
+    // Moving the root forgets files of the old one.
+    resources.setRoot(dir_ / "elsewhere");
+    clearLines();
+    EXPECT_EQ(resources.sprite("Avtar/default-user"), nullptr);
+    EXPECT_EQ(lines().size(), 1u);
+    EXPECT_EQ(resources.sprite("Emoji/made"), made);
+}
+
+TEST_F(ResourcesTest, ProcessWideResourcesFollowTheirRoot) {
+    writeAll(dir_ / "sprites/Emoji/1.png", somePng(2, 2));
+    auto& shared = Resources::instance();
+    const auto oldRoot = shared.root();
+    shared.setRoot(dir_);
+    EXPECT_NE(Resources::instance().sprite("Emoji/1"), nullptr);
+    shared.setRoot(oldRoot);
+}
+
+} // namespace
+} // namespace ludo::engine
