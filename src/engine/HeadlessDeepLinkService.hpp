@@ -1,0 +1,16 @@
+// HeadlessDeepLinkService: a launch link set by the app or a test, and links delivered on demand.
+#pragma once
+
+#include "engine/DeepLinkService.hpp"
+
+namespace ludo::engine {
+
+class HeadlessDeepLinkService final : public DeepLinkService {
+public:
+    std::optional<std::string> launchLink() const override { return launch; }
+    void activate(const std::string& url) { linkEvent.raise(url); }
+
+    std::optional<std::string> launch;
+};
+
+} // namespace ludo::engine

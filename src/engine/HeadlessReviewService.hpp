@@ -1,0 +1,31 @@
+// HeadlessReviewService: records each prompt and finishes it when a test says so.
+#pragma once
+
+#include <deque>
+
+#include "engine/ReviewService.hpp"
+
+namespace ludo::engine {
+
+class HeadlessReviewService final : public ReviewService {
+public:
+    void requestReview(std::function<void(const std::string&)> done) override {
+        ++requests;
+        pending_.push_back(std::move(done));
+    }
+    /// Ends the oldest prompt with `error` (empty: it ran); false when none waits.
+    bool finish(const std::string& error = {}) {
+        if (pending_.empty()) return false;
+        auto done = std::move(pending_.front());
+        pending_.pop_front();
+        if (done) done(error);
+        return true;
+    }
+
+    int requests = 0;
+
+private:
+    std::deque<std::function<void(const std::string&)>> pending_;
+};
+
+} // namespace ludo::engine

@@ -1,0 +1,28 @@
+// HeadlessUrlOpener: opens nothing and records the addresses it would have opened.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Log.hpp"
+#include "engine/UrlOpener.hpp"
+
+namespace ludo::engine {
+
+class HeadlessUrlOpener final : public UrlOpener {
+public:
+    bool openUrl(std::string_view address) override {
+        if (!allowed(address)) {
+            Log::warn("Refused to open an address that is not a web, mail or telephone address");
+            refused.emplace_back(address);
+            return false;
+        }
+        opened.emplace_back(address);
+        return true;
+    }
+
+    std::vector<std::string> opened;  ///< accepted addresses, oldest first
+    std::vector<std::string> refused; ///< addresses refused by the scheme check
+};
+
+} // namespace ludo::engine

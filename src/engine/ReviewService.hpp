@@ -1,0 +1,16 @@
+// ReviewService: the in-app review prompt. It never tells whether the player rated.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ludo::engine {
+
+class ReviewService {
+public:
+    virtual ~ReviewService() = default;
+    /// Requests and, when granted, launches the review flow; `done` gets an error text or empty.
+    virtual void requestReview(std::function<void(const std::string& error)> done) = 0;
+};
+
+} // namespace ludo::engine
