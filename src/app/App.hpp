@@ -1,0 +1,37 @@
+// App: the `ludo` program. Reads the command line and the deployment settings, opens the data
+// folder, builds the engine and its scenes, chooses the backend and runs it, with the automation
+// driver when asked for.
+#pragma once
+
+#include <memory>
+
+#include "app/Config.hpp"
+#include "app/Options.hpp"
+
+namespace ludo::app {
+
+class DriverTransport;
+
+class App {
+public:
+    App(Options options, Config config);
+
+    /// The whole program; returns the exit code (0 after a clean end, 2 for usage and settings
+    /// errors, 1 when the program cannot start). Never throws.
+    static int main(int argc, const char* const* argv);
+
+    /// Runs until quit, end of input or a stop signal; returns the exit code.
+    int run();
+
+    /// The settings handed to the session hub.
+    const session::DeploymentSettings& settings() const { return config_.settings; }
+
+private:
+    void openDataFolder();
+    std::unique_ptr<DriverTransport> openTransport(std::string& why) const;
+
+    Options options_;
+    Config config_;
+};
+
+} // namespace ludo::app

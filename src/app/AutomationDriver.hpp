@@ -1,0 +1,80 @@
+// AutomationDriver: answers the automation protocol, one JSON object per line in, one JSON line out.
+//
+// Every answer is {"ok":true,...} or {"ok":false,"error":"..."}; an "id" in the command is copied
+// into its answer. A bad line (not JSON, not an object, no or unknown "cmd", a field of the wrong
+// type) gets an error answer and the driver carries on. Commands:
+//
+//   scene                        "scene": the active scene's name
+//   tree [path]                  "tree": the object at path (or every root) with its children
+//   get path                     "object": the object's state and what its widgets hold
+//   click path                   presses the button or toggle there as a tap would
+//   type path text               sets an input field's text as typing would
+//   key name                     "back": holds the back key for one frame
+//   advance seconds              runs frames of virtual time; answers "time" and "frame"
+//   waitUntil path property equals timeout
+//                                runs frames while real time passes until the property matches
+//   prefs op key [type] [value]  get / set / delete a stored setting (int, float, string)
+//   net                          game-server messages since the last call, credentials masked
+//   screenshot file              writes a PNG of the window
+//   quit                         ends the program cleanly
+//
+// Nothing the driver writes carries a secret: settings values are not reachable through it and the
+// message record masks credentials before it keeps them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+namespace ludo::engine {
+class Engine;
+class GameObject;
+} // namespace ludo::engine
+
+namespace ludo::app {
+
+class DriverHost;
+
+class AutomationDriver {
+public:
+    AutomationDriver(engine::Engine& engine, DriverHost& host);
+
+    /// Answers one line of input (without its newline). Never throws.
+    std::string handle(std::string_view line);
+    /// The answer to a line that was too long to read.
+    std::string overlongLineAnswer() const;
+    /// Set once a quit command was answered.
+    bool quitRequested() const { return quit_; }
+
+    /// Longest advance or wait one command may ask for, in seconds.
+    static constexpr double maxSeconds = 3600;
+
+private:
+    boost::json::object dispatch(const boost::json::object& cmd);
+
+    boost::json::object scene();
+    boost::json::object tree(const boost::json::object& cmd);
+    boost::json::object get(const boost::json::object& cmd);
+    boost::json::object click(const boost::json::object& cmd);
+    boost::json::object type(const boost::json::object& cmd);
+    boost::json::object key(const boost::json::object& cmd);
+    boost::json::object advance(const boost::json::object& cmd);
+    boost::json::object waitUntil(const boost::json::object& cmd);
+    boost::json::object prefs(const boost::json::object& cmd);
+    boost::json::object net();
+    boost::json::object screenshot(const boost::json::object& cmd);
+    boost::json::object quit();
+
+    /// The clock part of answers that move time: "time" (unscaled seconds) and "frame".
+    void addClock(boost::json::object& answer) const;
+    /// The property `name` of the object at `path` (none when it has no such property).
+    boost::json::value property(std::string_view path, std::string_view name, bool& known) const;
+
+    engine::Engine& engine_;
+    DriverHost& host_;
+    bool quit_ = false;
+};
+
+} // namespace ludo::app

@@ -1,0 +1,281 @@
+#include "app/Config.hpp"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+
+#include <toml++/toml.h>
+
+namespace ludo::app {
+namespace {
+
+using session::DeploymentSettings;
+
+struct TextKey {
+    std::string_view key;
+    std::string DeploymentSettings::*member;
+    bool secret;
+};
+
+// Every text key of the file, in the documented order (cash_game, the one flag, sits after site_url).
+constexpr std::array textKeys{
+    TextKey{"game_key", &DeploymentSettings::game_key, true},
+    TextKey{"api_base_url", &DeploymentSettings::api_base_url, false},
+    TextKey{"api_base_url_quill", &DeploymentSettings::api_base_url_quill, false},
+    TextKey{"authorization_token", &DeploymentSettings::authorization_token, true},
+    TextKey{"request_hash_key", &DeploymentSettings::request_hash_key, true},
+    TextKey{"pinned_public_key", &DeploymentSettings::pinned_public_key, false},
+    TextKey{"api_key", &DeploymentSettings::api_key, true},
+    TextKey{"store_url", &DeploymentSettings::store_url, false},
+    TextKey{"support_email", &DeploymentSettings::support_email, false},
+    TextKey{"site_url", &DeploymentSettings::site_url, false},
+    TextKey{"social_password", &DeploymentSettings::social_password, true},
+    TextKey{"version", &DeploymentSettings::version, false},
+    TextKey{"ca_file", &DeploymentSettings::ca_file, false},
+};
+constexpr std::string_view cashGameKey = "cash_game";
+
+// Development values: the reference operator on this machine. Its API serves both bases; the game
+// server's address comes from the API. The pinned key is the reference operator's development key.
+struct DevelopmentValue {
+    std::string_view key;
+    std::string_view value;
+};
+constexpr std::array developmentValues{
+    DevelopmentValue{"game_key", "LudoDevGameKey0123456789abc"},
+    DevelopmentValue{"api_base_url", "https://127.0.0.1:8443/api/"},
+    DevelopmentValue{"api_base_url_quill", "https://127.0.0.1:8443/quill/"},
+    DevelopmentValue{"authorization_token", "dev-authorization-token"},
+    DevelopmentValue{"request_hash_key", "dev-request-hash-key"},
+    DevelopmentValue{"pinned_public_key",
+                     "04dfd8f37731b778c64d315b42536b9abe14511b5adc25005bc21d9fe881cc561defaff5833155fd95af0"
+                     "26016e6b7ba6fb4cebf22624a77cca9b79ecd752bb1ea"},
+    DevelopmentValue{"api_key", "dev-api-key"},
+    DevelopmentValue{"store_url", "https://127.0.0.1:8443/store/ludo"},
+    DevelopmentValue{"support_email", "support@ludo.localhost"},
+    DevelopmentValue{"site_url", "https://127.0.0.1:8443/"},
+    DevelopmentValue{"social_password", "dev-social-password"},
+    DevelopmentValue{"version", "1.0"},
+    DevelopmentValue{"ca_file", ""},
+};
+constexpr bool developmentCashGame = false;
+constexpr std::size_t gameKeyLength = 27;
+
+const char* typeName(toml::node_type t) {
+    switch (t) {
+    case toml::node_type::string:
+        return "a string";
+    case toml::node_type::integer:
+        return "an integer";
+    case toml::node_type::floating_point:
+        return "a number";
+    case toml::node_type::boolean:
+        return "a boolean";
+    case toml::node_type::date:
+    case toml::node_type::time:
+    case toml::node_type::date_time:
+        return "a date or time";
+    case toml::node_type::array:
+        return "an array";
+    case toml::node_type::table:
+        return "a table";
+    case toml::node_type::none:
+        break;
+    }
+    return "nothing";
+}
+
+bool isLowerOrUpperHex(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+}
+
+// Checks values that cannot work; messages name the key, never the value.
+std::string validate(DeploymentSettings& s, const std::string& name, const std::filesystem::path& baseDir) {
+    const std::string where = "settings " + name + ": ";
+    if (s.game_key.size() != gameKeyLength)
+        return where + "key \"game_key\" must be " + std::to_string(gameKeyLength) +
+               " characters long (it has " + std::to_string(s.game_key.size()) + ")";
+    for (auto key : {&DeploymentSettings::api_base_url, &DeploymentSettings::api_base_url_quill}) {
+        const std::string& url = s.*key;
+        const char* keyName =
+            key == &DeploymentSettings::api_base_url ? "api_base_url" : "api_base_url_quill";
+        if (url.empty() || url.back() != '/')
+            return where + "key \"" + keyName + "\" must be an address ending with \"/\"";
+    }
+    if (!isLowerOrUpperHex(s.pinned_public_key) || s.pinned_public_key.size() % 2 != 0)
+        return where + "key \"pinned_public_key\" must be hexadecimal (an even number of 0-9, a-f)";
+    std::transform(s.pinned_public_key.begin(), s.pinned_public_key.end(), s.pinned_public_key.begin(),
+                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c); });
+    if (!s.ca_file.empty()) {
+        std::filesystem::path ca = s.ca_file;
+        if (ca.is_relative() && !baseDir.empty()) ca = baseDir / ca;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(ca, ec))
+            return where + "key \"ca_file\": no such file " + ca.string();
+        s.ca_file = ca.string();
+    }
+    return {};
+}
+
+std::string joined(const std::vector<std::string_view>& names) {
+    std::string out;
+    for (auto n : names) {
+        if (!out.empty()) out += ", ";
+        out += n;
+    }
+    return out;
+}
+
+} // namespace
+
+const char* toString(ConfigSource source) {
+    switch (source) {
+    case ConfigSource::CommandLine:
+        return "--config";
+    case ConfigSource::EnvironmentVariable:
+        return "$LUDO_CONFIG";
+    case ConfigSource::UserFolder:
+        return "the user's config folder";
+    case ConfigSource::BuiltIn:
+        break;
+    }
+    return "built-in development values";
+}
+
+const std::vector<std::string_view>& Config::keys() {
+    static const std::vector<std::string_view> all = [] {
+        std::vector<std::string_view> v;
+        for (const auto& k : textKeys) {
+            v.push_back(k.key);
+            if (k.key == "site_url") v.push_back(cashGameKey);
+        }
+        return v;
+    }();
+    return all;
+}
+
+bool Config::isSecret(std::string_view key) {
+    for (const auto& k : textKeys)
+        if (k.key == key) return k.secret;
+    return false;
+}
+
+Config Config::developmentDefaults() {
+    Config c;
+    for (const auto& d : developmentValues)
+        for (const auto& k : textKeys)
+            if (k.key == d.key) c.settings.*k.member = std::string(d.value);
+    c.settings.cash_game = developmentCashGame;
+    c.source = ConfigSource::BuiltIn;
+    return c;
+}
+
+std::optional<std::filesystem::path> Config::userFile(const Environment& env) {
+    if (auto xdg = env.get("XDG_CONFIG_HOME"); xdg && std::filesystem::path(*xdg).is_absolute())
+        return std::filesystem::path(*xdg) / "ludo" / "ludo.toml";
+    if (auto home = env.get("HOME")) return std::filesystem::path(*home) / ".config" / "ludo" / "ludo.toml";
+    return std::nullopt;
+}
+
+ConfigLoad Config::fromText(std::string_view text, const std::string& name,
+                            const std::filesystem::path& baseDir) {
+    toml::table table;
+    try {
+        table = toml::parse(text, name);
+    } catch (const toml::parse_error& e) {
+        // The parser's description names what it expected, not the text around it.
+        const auto& where = e.source().begin;
+        return {std::nullopt, "settings " + name + ": not valid TOML at line " + std::to_string(where.line) +
+                                  ", column " + std::to_string(where.column) + ": " +
+                                  std::string(e.description())};
+    }
+
+    Config c = developmentDefaults();
+    std::vector<std::string_view> missing;
+    for (const auto& k : textKeys) {
+        const toml::node* node = table.get(k.key);
+        if (!node) {
+            missing.push_back(k.key);
+            continue;
+        }
+        if (!node->is_string())
+            return {std::nullopt, "settings " + name + ": key \"" + std::string(k.key) +
+                                      "\" must be a string, not " + typeName(node->type())};
+        c.settings.*k.member = node->as_string()->get();
+    }
+    if (const toml::node* node = table.get(cashGameKey)) {
+        if (!node->is_boolean())
+            return {std::nullopt, "settings " + name +
+                                      ": key \"cash_game\" must be a boolean (true or false), not " +
+                                      typeName(node->type())};
+        c.settings.cash_game = node->as_boolean()->get();
+    } else {
+        missing.push_back(cashGameKey);
+    }
+
+    for (const auto& [key, node] : table) {
+        (void)node;
+        const auto& known = keys();
+        if (std::find(known.begin(), known.end(), key.str()) == known.end())
+            c.warnings.push_back("settings " + name + ": unknown key \"" + std::string(key.str()) +
+                                 "\" ignored");
+    }
+    if (!missing.empty())
+        c.warnings.push_back("settings " + name + " leaves out " + joined(missing) +
+                             "; their development values are used");
+
+    if (auto error = validate(c.settings, name, baseDir); !error.empty()) return {std::nullopt, error};
+    return {std::move(c), {}};
+}
+
+ConfigLoad Config::fromFile(const std::filesystem::path& file, ConfigSource source) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(file, ec))
+        return {std::nullopt,
+                "settings file " + file.string() + " (from " + toString(source) + ") cannot be read"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return {std::nullopt, "settings file " + file.string() + " cannot be read"};
+    auto loaded = fromText(text.str(), file.string(), file.parent_path());
+    if (loaded.config) {
+        loaded.config->source = source;
+        loaded.config->file = file;
+    }
+    return loaded;
+}
+
+ConfigLoad Config::load(const std::optional<std::filesystem::path>& commandLine, const Environment& env) {
+    if (commandLine) return fromFile(*commandLine, ConfigSource::CommandLine);
+    if (auto fromEnv = env.get("LUDO_CONFIG")) return fromFile(*fromEnv, ConfigSource::EnvironmentVariable);
+    if (auto user = userFile(env)) {
+        std::error_code ec;
+        if (std::filesystem::exists(*user, ec)) return fromFile(*user, ConfigSource::UserFolder);
+    }
+    return {developmentDefaults(), {}};
+}
+
+std::string Config::describeSafe() const {
+    std::string out = "settings from ";
+    out += file.empty() ? std::string(toString(source)) : file.string() + " (" + toString(source) + ")";
+    out += ":";
+    for (const auto& k : textKeys) {
+        const std::string& v = settings.*k.member;
+        out += " ";
+        out += k.key;
+        out += "=";
+        if (v.empty())
+            out += "(none)";
+        else if (k.secret)
+            out += "(hidden)";
+        else
+            out += "\"" + v + "\"";
+        if (k.key == "site_url") out += std::string(" cash_game=") + (settings.cash_game ? "true" : "false");
+    }
+    return out;
+}
+
+} // namespace ludo::app

@@ -1,0 +1,27 @@
+// DeploymentSettings: where this build's operator lives and the keys it hands out, as read from the
+// deployment file (or the built-in development values). A plain value the program fills at start and
+// hands down to the hub; nothing here is ever logged, since several members are secrets.
+#pragma once
+
+#include <string>
+
+namespace ludo::session {
+
+struct DeploymentSettings {
+    std::string game_key;            ///< secret: the 27-character game-server payload key
+    std::string api_base_url;        ///< ends with "/"
+    std::string api_base_url_quill;  ///< ends with "/"
+    std::string authorization_token; ///< secret: fixed token of the plain HTTP requests
+    std::string request_hash_key;    ///< secret: key of the request hash
+    std::string pinned_public_key;   ///< API certificate's public key, lower-case hex; empty: no pin
+    std::string api_key;             ///< secret: the key after "?key=" of the settings endpoints
+    std::string store_url;
+    std::string support_email;
+    std::string site_url;
+    bool cash_game = false;      ///< the real-money edition
+    std::string social_password; ///< secret: placeholder password of social sign-ups
+    std::string version;
+    std::string ca_file; ///< optional extra certificate authority for the plain requests; empty: none
+};
+
+} // namespace ludo::session
