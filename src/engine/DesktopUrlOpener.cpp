@@ -1,9 +1,11 @@
 #include "engine/DesktopUrlOpener.hpp"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "engine/Log.hpp"
 
@@ -23,8 +25,16 @@ bool DesktopUrlOpener::openUrl(std::string_view address) {
     }
     std::string arg(address);
     char* argv[] = {program_.data(), arg.data(), nullptr};
+    // The child gets no input, writes its chatter to standard error (standard output may carry the
+    // automation driver's answers) and inherits none of our other descriptors.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv, environ);
+    const int rc = ::posix_spawnp(&pid, program_.c_str(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         Log::error("Cannot start {} to open an address: {}", program_,
                    std::error_code(rc, std::generic_category()).message());

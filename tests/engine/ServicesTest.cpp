@@ -63,7 +63,8 @@ protected:
     fs::path recordingOpener() {
         const auto script = dir_ / "opener.sh";
         std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$#\" > " << quoted(dir_ / "argc")
-                              << "\nprintf '%s' \"$1\" > " << quoted(dir_ / "arg1") << "\n";
+                              << "\nprintf '%s' \"$1\" > " << quoted(dir_ / "arg1")
+                              << "\necho chatter-on-stdout\n";
         fs::permissions(script, fs::perms::owner_all);
         return script;
     }
@@ -77,8 +78,12 @@ TEST_F(ServicesTest, DesktopOpenerPassesTheAddressAsOneArgumentWithoutAShell) {
     DesktopUrlOpener opener(recordingOpener().string());
     const std::string address =
         "https://example.com/a?b=1&c=$(touch${IFS}" + (dir_ / "pwned").string() + ");d=`id`|e>f'g\"h";
-    ASSERT_TRUE(opener.openUrl(address));
+    ::testing::internal::CaptureStdout();
+    const bool opened = opener.openUrl(address);
     opener.waitForChildren();
+    // Standard output may be the automation driver's channel; the child must not write there.
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(opened);
     EXPECT_EQ(readAll(dir_ / "argc"), "1");
     EXPECT_EQ(readAll(dir_ / "arg1"), address);
     EXPECT_FALSE(fs::exists(dir_ / "pwned"));
