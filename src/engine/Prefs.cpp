@@ -1,5 +1,6 @@
 #include "engine/Prefs.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fcntl.h>
@@ -177,7 +178,11 @@ std::unique_ptr<Prefs> Prefs::openFile(const std::filesystem::path& file, std::s
     if ((rc = run(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, describe(db, rc));
     std::string check;
     if ((rc = run(db, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc, describe(db, rc));
-    if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
+    if (check != "ok") {
+        // The report spans lines; the log takes one.
+        std::replace(check.begin(), check.end(), '\n', ' ');
+        return fail(SQLITE_CORRUPT, "integrity check: " + check.substr(0, 200));
+    }
     rc = run(db,
              "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
     if (rc != SQLITE_OK) return fail(rc, describe(db, rc));

@@ -205,6 +205,33 @@ TEST_F(PrefsTest, CorruptFileGivesDefaultsOneLogLineAndIsKeptAside) {
     EXPECT_TRUE(lines().empty());
 }
 
+// A real store whose table page was overwritten: the file opens, but the integrity check fails.
+TEST_F(PrefsTest, DamagedPageOfARealStoreGivesDefaultsAndOneLogLine) {
+    {
+        auto prefs = Prefs::open(dir_);
+        ASSERT_NE(prefs, nullptr);
+        for (int i = 0; i < 50; ++i)
+            prefs->setString("key" + std::to_string(i), std::string(40, 'v'));
+    }
+    const auto file = dir_ / Prefs::fileName;
+    ASSERT_FALSE(fs::exists(file.string() + "-wal") && fs::file_size(file.string() + "-wal") > 0)
+        << "closing should have folded the log into the file";
+    ASSERT_GE(fs::file_size(file), 8192u);
+    {
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(4096 + 8);
+        const std::string junk(4000, '\xaa');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    auto prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    const auto logged = lines();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].find('\n'), std::string::npos) << logged[0];
+    EXPECT_FALSE(prefs->hasKey("key0"));
+    EXPECT_TRUE(fs::exists(file.string() + ".corrupt"));
+}
+
 TEST_F(PrefsTest, ASecondCorruptFileDoesNotOverwriteTheFirstCopy) {
     const auto file = dir_ / Prefs::fileName;
     for (const std::string garbage : {"first garbage", "second garbage"}) {
