@@ -1,0 +1,127 @@
+#include "net/PvObject.hpp"
+
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "net/PvArray.hpp"
+#include "net/PvEvent.hpp"
+#include "net/PvNode.hpp"
+
+namespace ludo::net {
+namespace {
+
+TEST(PvObjectTest, EmptyObjectIsBraces) {
+    EXPECT_EQ(PvObject().ToString(), "{}");
+    EXPECT_EQ(PvArray().ToString(), "[]");
+    EXPECT_EQ(PvEvent().Data().ToString(), "{}");
+}
+
+TEST(PvObjectTest, MembersKeepInsertionOrderAndAreCompact) {
+    PvObject o;
+    o.PutUtfString("ROOM_NAME", "12");
+    o.PutInt("DICE", 6);
+    o.PutDouble("ENTRY", 2.5);
+    o.PutUtfString("A", "quote \" and \\ and \n");
+    EXPECT_EQ(o.ToString(), R"({"ROOM_NAME":"12","DICE":6,"ENTRY":2.5E0,"A":"quote \" and \\ and \n"})");
+    // Replacing a member keeps its place.
+    o.PutInt("ROOM_NAME", 7);
+    EXPECT_EQ(o.ToString().rfind(R"({"ROOM_NAME":7,"DICE":6)", 0), 0u);
+}
+
+TEST(PvObjectTest, MissingKeysGiveZeroAndEmptyText) {
+    const PvObject o(R"({"a":1})");
+    EXPECT_EQ(o.GetInt("missing"), 0);
+    EXPECT_EQ(o.GetUtfString("missing"), "");
+    EXPECT_EQ(o.GetPvArray("missing").ToString(), "[]");
+    EXPECT_EQ(o.GetDouble("missing"), 0.0);
+}
+
+TEST(PvObjectTest, GetIntReadsWhatFitsInThirtyTwoBits) {
+    const PvObject o(
+        R"({"i":-42,"big":4294967296,"d":7.9,"s":"15","bad":"15x","t":true,"n":null,"o":{},"neg":-2147483648})");
+    const std::pair<const char*, int> cases[] = {
+        {"i", -42}, {"big", 0}, {"d", 7},
+        {"s", 15},  {"bad", 0}, {"t", 1},
+        {"n", 0},   {"o", 0},   {"neg", std::numeric_limits<int>::min()}};
+    for (auto [key, want] : cases)
+        EXPECT_EQ(o.GetInt(key), want) << key;
+    EXPECT_EQ(o.GetUtfString("i"), "-42");
+    EXPECT_EQ(o.GetUtfString("s"), "15");
+    EXPECT_EQ(o.GetUtfString("o"), "{}");
+    EXPECT_EQ(o.GetUtfString("n"), "");
+}
+
+TEST(PvObjectTest, NestedObjectsAndArraysAreSharedNotCopied) {
+    PvObject inner;
+    PvArray list;
+    PvObject outer;
+    outer.PutPvObject("PARAM", inner);
+    outer.PutPvArray("LIST", list);
+    inner.PutUtfString("k", "v");
+    PvObject element;
+    list.PutPvObject(element);
+    element.PutInt("x", 1);
+    EXPECT_EQ(outer.ToString(), R"({"PARAM":{"k":"v"},"LIST":[{"x":1}]})");
+    EXPECT_EQ(outer.toJson().at("PARAM").at("k").as_string(), "v");
+    EXPECT_EQ(outer.GetPvObject("PARAM").GetUtfString("k"), "v");
+}
+
+TEST(PvObjectTest, GetPvArrayReturnsACopy) {
+    PvObject o(R"({"rooms":[{"id":1}]})");
+    PvArray copy = o.GetPvArray("rooms");
+    copy.PutPvObject(PvObject(R"({"id":2})"));
+    EXPECT_EQ(copy.ToString(), R"([{"id":1},{"id":2}])");
+    EXPECT_EQ(o.ToString(), R"({"rooms":[{"id":1}]})");
+    // Also for an array that was put by reference.
+    PvArray shared;
+    PvObject p;
+    p.PutPvArray("a", shared);
+    PvArray c2 = p.GetPvArray("a");
+    c2.PutPvObject(PvObject());
+    EXPECT_EQ(p.ToString(), R"({"a":[]})");
+}
+
+TEST(PvObjectTest, SelfReferenceIsWrittenWithBoundedDepth) {
+    PvObject a;
+    a.PutPvObject("self", a);
+    const std::string text = a.ToString();
+    std::size_t selves = 0;
+    for (auto at = text.find("\"self\""); at != std::string::npos; at = text.find("\"self\"", at + 1))
+        ++selves;
+    EXPECT_EQ(selves, static_cast<std::size_t>(PvNode::kMaxDepth) + 1);
+    EXPECT_TRUE(text.ends_with("null" + std::string(PvNode::kMaxDepth + 1, '}')));
+}
+
+TEST(PvObjectTest, ParsingRefusesBadTextAndDeepNesting) {
+    EXPECT_FALSE(PvObject::tryParse("").has_value());
+    EXPECT_FALSE(PvObject::tryParse("[1,2]").has_value());
+    EXPECT_FALSE(PvObject::tryParse("{\"a\":").has_value());
+    const std::string deep = std::string(1000, '[') + std::string(1000, ']');
+    EXPECT_FALSE(PvObject::tryParse("{\"a\":" + deep + "}").has_value());
+    EXPECT_TRUE(PvObject::tryParse(R"({"a":[[[1]]]})").has_value());
+    EXPECT_EQ(PvObject("not json").ToString(), "{}");
+    EXPECT_EQ(PvArray("{}").ToString(), "[]");
+}
+
+TEST(PvObjectTest, EventCarriesTheCallbackNames) {
+    const std::string_view names[] = {
+        PvEvent::LOGIN,           PvEvent::LOGIN_ERROR,      PvEvent::REGISTER,
+        PvEvent::REGISTER_ERROR,  PvEvent::LOGOUT,           PvEvent::CONNECTION,
+        PvEvent::CONNECTION_LOST, PvEvent::CONNECTION_RETRY, PvEvent::CONNECTION_RESUME,
+        PvEvent::PING_PONG,       PvEvent::ROOM_JOIN,        PvEvent::ROOM_LEAVE,
+        PvEvent::RESPONSE};
+    const char* expected[] = {
+        "LOGIN",      "LOGIN_ERROR",     "REGISTER",         "REGISTER_ERROR",    "LOGOUT",
+        "CONNECTION", "CONNECTION_LOST", "CONNECTION_RETRY", "CONNECTION_RESUME", "PING_PONG",
+        "ROOM_JOIN",  "ROOM_LEAVE",      "RESPONSE"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(names[i], expected[i]);
+    PvEvent e(R"({"MESSAGE":"Connection Lost"})");
+    e.Command = "_connection_lost";
+    EXPECT_EQ(e.Data().GetUtfString("MESSAGE"), "Connection Lost");
+}
+
+} // namespace
+} // namespace ludo::net
