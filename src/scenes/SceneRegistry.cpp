@@ -2,12 +2,14 @@
 
 #include "engine/Scene.hpp"
 #include "engine/SceneManager.hpp"
+#include "scenes/LobbyScene.hpp"
+#include "scenes/SplashScene.hpp"
 
 namespace ludo::scenes {
 
 void registerAll(engine::SceneManager& scenes) {
-    // The start-up screen fills this scene once it exists; until then it is empty.
-    scenes.registerScene("SplashScreen", [](engine::Scene&) {});
+    scenes.registerScene("SplashScreen", &buildSplashScene);
+    scenes.registerScene("LobbyScene", &buildLobbyScene);
 }
 
 } // namespace ludo::scenes

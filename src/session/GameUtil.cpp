@@ -3,7 +3,35 @@
 #include <chrono>
 #include <regex>
 
+#include "engine/GameObject.hpp"
+#include "engine/Image.hpp"
+#include "engine/Log.hpp"
+#include "engine/Resources.hpp"
+#include "engine/Transform.hpp"
+#include "model/Application.hpp"
+#include "session/ServerManager.hpp"
+
 namespace ludo::session {
+
+void GameUtil::loadProfile(const std::string& /*url*/, engine::Image* image, ApiClient::SpriteAction action) {
+    const auto& user = LudoGame::Application::user;
+    if (!user) {
+        engine::Log::warn("loadProfile: nobody is signed in; the picture is left as it is");
+        return;
+    }
+    const std::string& picture = user->image;
+    if (picture.find("http://") != std::string::npos || picture.find("https://") != std::string::npos) {
+        ServerManager::loadImage(picture, image, std::move(action));
+        return;
+    }
+    if (image) image->sprite = engine::Resources::instance().sprite("Avtar/" + picture);
+}
+
+engine::Transform& GameUtil::Clear(engine::Transform& transform) {
+    for (const auto& child : transform.gameObject().children())
+        child->destroy();
+    return transform;
+}
 
 std::int64_t GameUtil::milliSecond() {
     using namespace std::chrono;

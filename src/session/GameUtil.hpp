@@ -2,13 +2,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "session/ApiClient.hpp"
+
+namespace ludo::engine {
+class Image;
+class Transform;
+} // namespace ludo::engine
 
 namespace ludo::session {
 
 class GameUtil {
 public:
-    // loadProfile and Clear arrive with the session hub, which they need.
+    /// Shows the signed-in player's picture in `image`: an address ("http://", "https://") is
+    /// downloaded by the hub, which then calls `action`; any other text names the built-in avatar
+    /// "Avtar/<text>", shown at once, and `action` is not called. `url` is not read.
+    static void loadProfile(const std::string& url, engine::Image* image,
+                            ApiClient::SpriteAction action = nullptr);
+
+    /// Destroys every child object of the container (at the end of the frame) and returns it.
+    static engine::Transform& Clear(engine::Transform& transform);
 
     /// Now as whole seconds since 1970-01-01 00:00 UTC, times 1000 (the last three digits are 0).
     static std::int64_t milliSecond();

@@ -1,0 +1,66 @@
+#include "scenes/SplashScene.hpp"
+
+#include "engine/GameObject.hpp"
+#include "engine/Image.hpp"
+#include "engine/Math.hpp"
+#include "engine/Scene.hpp"
+#include "engine/Slider.hpp"
+#include "session/ServerManager.hpp"
+#include "session/SplashView.hpp"
+
+namespace ludo::scenes {
+
+using engine::Color;
+using engine::GameObject;
+
+namespace {
+
+GameObject& place(GameObject& o, float x, float y, float width, float height) {
+    o.transform().localPosition = {x, y, 0};
+    o.transform().sizeDelta = {width, height};
+    return o;
+}
+
+} // namespace
+
+void buildSplashScene(engine::Scene& scene) {
+    // The hub first, so that its log switch is in place before the screen's first frame.
+    GameObject& hubObject = scene.createRoot("ServerManager");
+    auto& hub = hubObject.addComponent<session::ServerManager>();
+    // The in-app log viewer: the log is written while this object is active.
+    hub.reporter = &hubObject.createChild("Reporter");
+
+    GameObject& canvas = place(scene.createRoot("SplashCanvas"), 0, 0, 1080, 1920);
+    canvas.addComponent<engine::Image>().color = Color::rgba8(18, 24, 48);
+    auto& view = canvas.addComponent<session::SplashView>();
+
+    GameObject& logoBg = place(canvas.createChild("LogoBgEffect"), 0, 220, 760, 760);
+    auto& logoBgImage = logoBg.addComponent<engine::Image>();
+    logoBgImage.color = Color::rgba8(255, 196, 0, 90);
+    logoBgImage.raycastTarget = false;
+    view.LogoBgEffect = &logoBgImage;
+
+    GameObject& logo = place(canvas.createChild("Logo"), 0, 220, 520, 520);
+    auto& logoImage = logo.addComponent<engine::Image>();
+    logoImage.color = Color::rgba8(255, 255, 255);
+    logoImage.setCornerRadii(60, 60, 60, 60);
+    logoImage.raycastTarget = false;
+
+    GameObject& bar = place(canvas.createChild("gameTarnelAnimSlider"), 0, -640, 820, 44);
+    auto& track = bar.addComponent<engine::Image>();
+    track.color = Color::rgba8(255, 255, 255, 60);
+    track.setCornerRadii(22, 22, 22, 22);
+    auto& slider = bar.addComponent<engine::Slider>();
+    GameObject& fill = place(bar.createChild("Fill"), 0, 0, 820, 44);
+    auto& fillImage = fill.addComponent<engine::Image>();
+    fillImage.color = Color::rgba8(76, 200, 90);
+    fillImage.fillMethod = engine::FillMethod::Horizontal;
+    fillImage.fillOrigin = engine::FillOrigin::Left;
+    fillImage.setCornerRadii(22, 22, 22, 22);
+    slider.setFillImage(&fillImage);
+    slider.setValueWithoutNotify(0);
+    fillImage.setFillAmount(0);
+    view.gameTarnelAnimSlider = &slider;
+}
+
+} // namespace ludo::scenes
