@@ -155,7 +155,7 @@ struct ScriptedPeer::State : std::enable_shared_from_this<State> {
 ScriptedPeer::ScriptedPeer(Options options) : options_(options), state_(std::make_shared<State>(options)) {
     auto& a = state_->acceptor;
     const bool v6 = options.family == Family::V6;
-    tcp::endpoint ep(v6 ? asio::ip::make_address("::1") : asio::ip::make_address("127.0.0.1"), 0);
+    tcp::endpoint ep(v6 ? asio::ip::make_address("::1") : asio::ip::make_address("127.0.0.1"), options.port);
     a.open(ep.protocol());
     a.set_option(tcp::acceptor::reuse_address(true));
     if (v6) a.set_option(asio::ip::v6_only(true));

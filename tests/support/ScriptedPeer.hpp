@@ -31,6 +31,7 @@ public:
         bool isEncrypt = true;
         bool greet = false;    ///< send "_connection" to every accepted client
         bool autoPong = false; ///< answer every "_ping_pong" request with "_ping_pong"
+        std::uint16_t port = 0; ///< 0: any free port; else this one (a peer coming back where it was)
     };
 
     /// One request received from the client (parameters under "PARAM").
