@@ -70,6 +70,15 @@ SpritePtr Resources::load(std::string_view path) const {
         file += std::string(ext);
         if (std::filesystem::is_regular_file(file, ec)) return tryFile(file);
     }
+    // Vector art is drawn by the window backend from the file itself.
+    auto svg = base / std::string(path);
+    svg += ".svg";
+    if (std::filesystem::is_regular_file(svg, ec)) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->name = std::string(path);
+        sprite->file = svg.string();
+        return sprite;
+    }
     Log::warn("Sprite \"{}\" not found under {}; showing none", path, base.string());
     return nullptr;
 }

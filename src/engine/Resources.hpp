@@ -2,7 +2,8 @@
 //
 // A path is looked up among the sprites registered in memory first (tests, generated art), then as
 // a picture file under the assets root: <root>/sprites/<path>.png (or .jpg, .jpeg; a path that
-// already ends in one of these is first tried as it is). Loaded sprites are cached, and so are misses,
+// already ends in one of these is first tried as it is). A <path>.svg gives a sprite without pixels
+// whose `file` the window backend draws. Loaded sprites are cached, and so are misses,
 // so a missing sprite costs one log line and one look at the disk, however often it is asked for.
 // Main thread only.
 #pragma once

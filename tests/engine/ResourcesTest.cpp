@@ -227,6 +227,17 @@ TEST_F(ResourcesTest, FindsSpriteFilesUnderTheAssetsRootAndCachesThem) {
     EXPECT_EQ(resources.sprite("Avtar/default-user")->width, 7);
 }
 
+TEST_F(ResourcesTest, VectorArtIsASpriteNamingItsFile) {
+    fs::create_directories(dir_ / "sprites/Icons");
+    std::ofstream(dir_ / "sprites/Icons/star.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    Resources resources(dir_);
+    const auto star = resources.sprite("Icons/star");
+    ASSERT_NE(star, nullptr);
+    EXPECT_TRUE(star->rgba.empty());
+    EXPECT_EQ(fs::path(star->file), dir_ / "sprites/Icons/star.svg");
+    EXPECT_EQ(star->name, "Icons/star");
+}
+
 TEST_F(ResourcesTest, MissingOrBadSpritesAreNoneWithOneLogLineEach) {
     writeAll(dir_ / "sprites/Broken.png", Bytes{'n', 'o', 'p', 'e'});
     writeAll(dir_ / "outside.png", somePng(2, 2));
