@@ -1,0 +1,247 @@
+#include "frontend/sdl/SdlBackend.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "engine/Engine.hpp"
+#include "engine/EventSystem.hpp"
+#include "engine/ImageDecoder.hpp"
+#include "engine/Input.hpp"
+#include "engine/Log.hpp"
+
+namespace ludo::frontend {
+
+namespace {
+
+// A frame that took longer than this (a stall, a debugger) advances the game by this much only.
+constexpr double kMaxFrameSeconds = 0.1;
+
+class WindowScreenshots : public engine::ScreenshotService {
+public:
+    explicit WindowScreenshots(SdlBackend& backend) : backend_(backend) {}
+    bool capture(const std::filesystem::path& file) override { return backend_.screenshot(file).empty(); }
+
+private:
+    SdlBackend& backend_;
+};
+
+} // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::open(engine::Engine& engine, const SdlOptions& options,
+                                             std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start the window system: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font renderer: ") + TTF_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    std::unique_ptr<SdlBackend> b(new SdlBackend(engine, options));
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    b->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.windowWidth, options.windowHeight,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!b->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!b->renderer_) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RenderSetLogicalSize(b->renderer_, static_cast<int>(SdlRenderer::kCanvasWidth),
+                             static_cast<int>(SdlRenderer::kCanvasHeight));
+    SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
+    b->painter_ = std::make_unique<SdlRenderer>(b->renderer_);
+    b->lastTicks_ = SDL_GetPerformanceCounter();
+    return b;
+}
+
+SdlBackend::SdlBackend(engine::Engine& engine, const SdlOptions& options)
+    : engine_(engine), options_(options) {}
+
+SdlBackend::~SdlBackend() {
+    painter_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+
+void SdlBackend::pumpEvents() {
+    auto& events = engine_.eventSystem();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            closeRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                minimised_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
+                // A press that never sees its release must not stay held.
+                mouseDown_ = false;
+                events.pushPointer({engine::PointerPhase::Up, {1e6f, 1e6f}, 0});
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                mouseDown_ = true;
+                events.pushPointer(
+                    {engine::PointerPhase::Down,
+                     SdlRenderer::toCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                     0});
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                events.pushPointer(
+                    {engine::PointerPhase::Up,
+                     SdlRenderer::toCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                     0});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_)
+                events.pushPointer(
+                    {engine::PointerPhase::Move,
+                     SdlRenderer::toCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                     0});
+            break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            float lx = 0, ly = 0;
+            SDL_RenderWindowToLogical(renderer_, x, y, &lx, &ly);
+            const float dy = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+            events.pushWheel({SdlRenderer::toCanvas(lx, ly), dy});
+            break;
+        }
+        case SDL_TEXTINPUT:
+            events.pushText({e.text.text});
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+                engine_.pressBack();
+            } else if (k == SDLK_BACKSPACE) {
+                events.pushEditKey(engine::EditKey::Backspace);
+            } else if (k == SDLK_DELETE) {
+                events.pushEditKey(engine::EditKey::Delete);
+            } else if (k == SDLK_LEFT) {
+                events.pushEditKey(engine::EditKey::Left);
+            } else if (k == SDLK_RIGHT) {
+                events.pushEditKey(engine::EditKey::Right);
+            } else if (k == SDLK_HOME) {
+                events.pushEditKey(engine::EditKey::Home);
+            } else if (k == SDLK_END) {
+                events.pushEditKey(engine::EditKey::End);
+            } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+                events.pushEditKey(engine::EditKey::Enter);
+            } else if (k == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
+                if (char* clip = SDL_GetClipboardText()) {
+                    std::string text(clip);
+                    SDL_free(clip);
+                    // One line fields take the first line of what is pasted.
+                    text = text.substr(0, text.find_first_of("\r\n"));
+                    if (!text.empty()) events.pushText({text});
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // Text input (and the on-screen keyboard on a phone) only while a field has the keyboard.
+    const bool wantText = events.focusedInputField() != nullptr;
+    if (wantText != textInput_) {
+        textInput_ = wantText;
+        if (wantText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+}
+
+void SdlBackend::draw() {
+    if (minimised_) return;
+    painter_->draw(engine_);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::frame() {
+    pumpEvents();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - lastTicks_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastTicks_ = now;
+    dt = std::clamp(dt, 0.0, kMaxFrameSeconds);
+    engine_.frame(dt);
+    draw();
+    // Pace to the frame rate when vsync does not (software renderer, minimised window).
+    const double budget = 1.0 / std::max(1, options_.fps);
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+}
+
+void SdlBackend::run(const std::function<bool()>& keepGoing) {
+    while (!closeRequested_ && keepGoing())
+        frame();
+}
+
+void SdlBackend::runFor(double seconds) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    do {
+        frame();
+    } while (!closeRequested_ && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq < seconds);
+}
+
+std::string SdlBackend::screenshot(const std::filesystem::path& file) {
+    painter_->draw(engine_); // the frame as it stands, drawn into the back buffer we read
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return "no picture to capture";
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    // Read the whole output, letterbox bars included: reset the logical mapping while reading.
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(SdlRenderer::kCanvasWidth),
+                             static_cast<int>(SdlRenderer::kCanvasHeight));
+    SDL_RenderPresent(renderer_);
+    if (rc != 0) return std::string("cannot read the window: ") + SDL_GetError();
+    engine::ImageDecoder::Pixels px;
+    px.width = w;
+    px.height = h;
+    px.data = rgba;
+    px.stride = w * 4;
+    auto png = engine::ImageDecoder::encodePng(px);
+    if (!png) return "cannot encode the picture";
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return "cannot write " + file.string();
+    const bool ok = std::fwrite(png->data(), 1, png->size(), f) == png->size();
+    const bool closed = std::fclose(f) == 0;
+    return ok && closed ? std::string() : "cannot write " + file.string();
+}
+
+std::unique_ptr<engine::ScreenshotService> SdlBackend::screenshotService() {
+    return std::make_unique<WindowScreenshots>(*this);
+}
+
+} // namespace ludo::frontend

@@ -1,0 +1,69 @@
+// SdlBackend: the window. Opens a resizable portrait window whose logical size is the 1080x1920
+// canvas (letterboxed), turns SDL input into engine input, runs frames against the wall clock at a
+// capped rate, draws the tree and writes screenshots.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/ScreenshotService.hpp"
+#include "frontend/sdl/SdlRenderer.hpp"
+
+namespace ludo::engine {
+class Engine;
+}
+
+namespace ludo::frontend {
+
+struct SdlOptions {
+    int windowWidth = 540; ///< initial size in screen pixels; the canvas keeps its 9:16 shape
+    int windowHeight = 960;
+    int fps = 60;
+    std::string title = "Ludo";
+};
+
+class SdlBackend {
+public:
+    /// Opens the window; null (with the reason in `error`) when there is no display or no renderer.
+    static std::unique_ptr<SdlBackend> open(engine::Engine& engine, const SdlOptions& options,
+                                            std::string& error);
+    ~SdlBackend();
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    /// One frame: input, the engine frame of the real time passed (capped), draw, present, pacing.
+    void frame();
+    /// Frames until `keepGoing` says no or the window is closed.
+    void run(const std::function<bool()>& keepGoing);
+    /// Runs frames for `seconds` of wall-clock time.
+    void runFor(double seconds);
+    bool closeRequested() const { return closeRequested_; }
+
+    /// Writes the last drawn frame as a PNG; the error text, or empty on success.
+    std::string screenshot(const std::filesystem::path& file);
+
+    /// A screenshot service over this window, for the engine's services.
+    std::unique_ptr<engine::ScreenshotService> screenshotService();
+
+private:
+    SdlBackend(engine::Engine& engine, const SdlOptions& options);
+    void pumpEvents();
+    void draw();
+
+    engine::Engine& engine_;
+    SdlOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> painter_;
+    Uint64 lastTicks_ = 0;
+    bool closeRequested_ = false;
+    bool minimised_ = false;
+    bool textInput_ = false;
+    bool mouseDown_ = false;
+};
+
+} // namespace ludo::frontend

@@ -1,0 +1,385 @@
+#include "frontend/sdl/SdlRenderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <SDL_image.h>
+
+#include "engine/Engine.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Image.hpp"
+#include "engine/Log.hpp"
+#include "engine/ScrollRect.hpp"
+#include "engine/Text.hpp"
+
+namespace ludo::frontend {
+
+using engine::Affine2;
+using engine::Color;
+using engine::FillMethod;
+using engine::Vec2;
+
+namespace {
+
+constexpr std::uint64_t kEvictAfterFrames = 600; // textures unused for ~10 s are released
+
+SDL_Color toSdl(Color c) {
+    auto u8 = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {u8(c.r), u8(c.g), u8(c.b), u8(c.a)};
+}
+
+// Canvas (y up, centre origin) -> logical window units (y down, top-left origin).
+SDL_FPoint toLogical(Vec2 p) {
+    return {p.x + SdlRenderer::kCanvasWidth / 2, SdlRenderer::kCanvasHeight / 2 - p.y};
+}
+
+struct LocalRect {
+    float left, bottom, width, height;
+};
+
+LocalRect rectOf(const engine::Transform& t) {
+    return {-t.pivot.x * t.sizeDelta.x, -t.pivot.y * t.sizeDelta.y, t.sizeDelta.x, t.sizeDelta.y};
+}
+
+SDL_Rect boundsOf(const Affine2& world, const LocalRect& r) {
+    const Vec2 corners[4] = {{r.left, r.bottom},
+                             {r.left + r.width, r.bottom},
+                             {r.left, r.bottom + r.height},
+                             {r.left + r.width, r.bottom + r.height}};
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (auto c : corners) {
+        const SDL_FPoint p = toLogical(world.apply(c));
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return {static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+            static_cast<int>(std::ceil(maxX - minX)), static_cast<int>(std::ceil(maxY - minY))};
+}
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{};
+    if (!SDL_IntersectRect(&a, &b, &out)) out = {a.x, a.y, 0, 0};
+    return out;
+}
+
+// Adds a vertex at local point p; uv from the place of p inside the uv rectangle `r`.
+void push(std::vector<SDL_Vertex>& v, const Affine2& world, Vec2 p, const LocalRect& r, SDL_Color col) {
+    const SDL_FPoint pos = toLogical(world.apply(p));
+    const float u = r.width != 0 ? (p.x - r.left) / r.width : 0;
+    const float w = r.height != 0 ? 1.0f - (p.y - r.bottom) / r.height : 0;
+    v.push_back({pos, col, {u, w}});
+}
+
+// Point on the border of rectangle r seen from its centre at angle a (radians, 0 = right, ccw).
+Vec2 borderPoint(const LocalRect& r, float a) {
+    const float hw = r.width / 2, hh = r.height / 2;
+    const float cx = r.left + hw, cy = r.bottom + hh;
+    const float c = std::cos(a), s = std::sin(a);
+    float t = 1e9f;
+    if (std::abs(c) > 1e-6f) t = std::min(t, hw / std::abs(c));
+    if (std::abs(s) > 1e-6f) t = std::min(t, hh / std::abs(s));
+    return {cx + c * t, cy + s * t};
+}
+
+} // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [k, e] : sprites_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : texts_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+}
+
+void SdlRenderer::draw(engine::Engine& engine) {
+    ++frame_;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (auto* scene = engine.scenes().activeScene())
+        for (auto& root : scene->roots())
+            drawObject(*root, {});
+    for (auto& root : engine.scenes().keptScene().roots())
+        drawObject(*root, {});
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (frame_ % 120 == 0) evict();
+}
+
+void SdlRenderer::drawObject(engine::GameObject& o, Clip clip) {
+    if (!o.activeSelf()) return;
+    const engine::Transform& t = o.transform();
+    const Affine2 world = t.worldMatrix();
+
+    if (clip.on)
+        SDL_RenderSetClipRect(renderer_, &clip.rect);
+    else
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    for (auto& c : o.components()) {
+        if (!c->enabled()) continue;
+        if (auto* img = dynamic_cast<const engine::Image*>(c.get()))
+            drawImage(*img, world, t);
+        else if (auto* txt = dynamic_cast<const engine::Text*>(c.get()))
+            drawText(*txt, world, t);
+    }
+
+    // A scroll view's viewport clips everything inside it.
+    bool clipsChildren = false;
+    if (auto* sr = o.getComponent<engine::ScrollRect>(); sr && &sr->viewport() == &o) clipsChildren = true;
+    if (auto* p = o.parent())
+        if (auto* psr = p->getComponent<engine::ScrollRect>(); psr && &psr->viewport() == &o)
+            clipsChildren = true;
+    Clip inner = clip;
+    if (clipsChildren) {
+        const SDL_Rect mine = boundsOf(world, rectOf(t));
+        inner.rect = clip.on ? intersect(clip.rect, mine) : mine;
+        inner.on = true;
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        drawObject(*o.child(i), inner);
+}
+
+void SdlRenderer::submit(SDL_Texture* tex, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+    if (v.empty()) return;
+    SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()),
+                       idx.empty() ? nullptr : idx.data(), static_cast<int>(idx.size()));
+}
+
+void SdlRenderer::drawImage(const engine::Image& image, const Affine2& world, const engine::Transform& t) {
+    const Color colour = image.drawColor();
+    if (colour.a <= 0.0f) return;
+    const SDL_Color col = toSdl(colour);
+    SDL_Texture* tex = image.sprite ? spriteTexture(image.sprite) : nullptr;
+    if (image.sprite && !tex) return; // a sprite that cannot be shown draws nothing, not a block
+
+    LocalRect r = rectOf(t);
+    if (image.preserveAspect && image.sprite && image.sprite->width > 0 && image.sprite->height > 0) {
+        const float aspect =
+            static_cast<float>(image.sprite->width) / static_cast<float>(image.sprite->height);
+        const float w = std::min(r.width, r.height * aspect), h = w / aspect;
+        r = {r.left + (r.width - w) / 2, r.bottom + (r.height - h) / 2, w, h};
+    }
+    const float fill = std::clamp(image.fillAmount(), 0.0f, 1.0f);
+    if (fill <= 0.0f) return;
+    verts_.clear();
+    indices_.clear();
+
+    auto quad = [&](const LocalRect& q) {
+        push(verts_, world, {q.left, q.bottom}, r, col);
+        push(verts_, world, {q.left + q.width, q.bottom}, r, col);
+        push(verts_, world, {q.left + q.width, q.bottom + q.height}, r, col);
+        push(verts_, world, {q.left, q.bottom + q.height}, r, col);
+        indices_ = {0, 1, 2, 0, 2, 3};
+    };
+
+    if (fill < 1.0f && image.fillMethod == FillMethod::Horizontal) {
+        const float w = r.width * fill;
+        quad({image.fillOrigin == engine::FillOrigin::Right ? r.left + r.width - w : r.left, r.bottom, w,
+              r.height});
+    } else if (fill < 1.0f && image.fillMethod == FillMethod::Vertical) {
+        const float h = r.height * fill;
+        quad({r.left, image.fillOrigin == engine::FillOrigin::Top ? r.bottom + r.height - h : r.bottom,
+              r.width, h});
+    } else if (fill < 1.0f) {
+        // Radial: a fan from the centre (or the corner for a quarter sweep).
+        const float pi = std::numbers::pi_v<float>;
+        float sweep = 2 * pi;
+        float start = 0;
+        Vec2 centre{r.left + r.width / 2, r.bottom + r.height / 2};
+        LocalRect fanRect = r;
+        static constexpr float kEdgeAngle[4] = {-0.5f, 0.0f, 0.5f, 1.0f}; // bottom, right, top, left (x pi)
+        const int origin = std::clamp(image.fillOrigin, 0, 3);
+        if (image.fillMethod == FillMethod::Radial360) {
+            start = kEdgeAngle[origin] * pi;
+        } else if (image.fillMethod == FillMethod::Radial180) {
+            sweep = pi;
+            static constexpr float kHalfStart[4] = {0.0f, 0.5f, 1.0f, 1.5f};
+            start = kHalfStart[origin] * pi;
+            const Vec2 mids[4] = {{centre.x, r.bottom},
+                                  {r.left + r.width, centre.y},
+                                  {centre.x, r.bottom + r.height},
+                                  {r.left, centre.y}};
+            centre = mids[origin];
+            fanRect = {centre.x - r.width, centre.y - r.height, 2 * r.width, 2 * r.height};
+        } else { // Radial90 from a corner
+            sweep = pi / 2;
+            const Vec2 corners[4] = {{r.left, r.bottom},
+                                     {r.left, r.bottom + r.height},
+                                     {r.left + r.width, r.bottom + r.height},
+                                     {r.left + r.width, r.bottom}};
+            static constexpr float kQuarterStart[4] = {0.0f, 1.5f, 1.0f, 0.5f};
+            centre = corners[origin];
+            start = kQuarterStart[origin] * pi;
+            fanRect = {centre.x - r.width, centre.y - r.height, 2 * r.width, 2 * r.height};
+        }
+        const float dir = image.fillClockwise ? -1.0f : 1.0f;
+        const int steps = std::max(4, static_cast<int>(96 * fill * sweep / (2 * pi)));
+        push(verts_, world, centre, r, col);
+        for (int i = 0; i <= steps; ++i) {
+            const float a = start + dir * sweep * fill * static_cast<float>(i) / static_cast<float>(steps);
+            Vec2 p = borderPoint(fanRect, a);
+            p.x = std::clamp(p.x, r.left, r.left + r.width);
+            p.y = std::clamp(p.y, r.bottom, r.bottom + r.height);
+            push(verts_, world, p, r, col);
+            if (i > 0) {
+                indices_.push_back(0);
+                indices_.push_back(i);
+                indices_.push_back(i + 1);
+            }
+        }
+    } else if (std::any_of(image.cornerRadii.begin(), image.cornerRadii.end(),
+                           [](float x) { return x > 0; })) {
+        // Rounded rectangle: a fan from the centre over the four corner arcs.
+        const float maxR = std::min(r.width, r.height) / 2;
+        const float tl = std::min(image.cornerRadii[0], maxR), tr = std::min(image.cornerRadii[1], maxR);
+        const float br = std::min(image.cornerRadii[2], maxR), bl = std::min(image.cornerRadii[3], maxR);
+        struct Arc {
+            Vec2 c;
+            float radius, from;
+        };
+        const float pi = std::numbers::pi_v<float>;
+        const Arc arcs[4] = {{{r.left + r.width - br, r.bottom + br}, br, -pi / 2},
+                             {{r.left + r.width - tr, r.bottom + r.height - tr}, tr, 0},
+                             {{r.left + tl, r.bottom + r.height - tl}, tl, pi / 2},
+                             {{r.left + bl, r.bottom + bl}, bl, pi}};
+        push(verts_, world, {r.left + r.width / 2, r.bottom + r.height / 2}, r, col);
+        constexpr int kSeg = 8;
+        for (const Arc& a : arcs) {
+            for (int i = 0; i <= kSeg; ++i) {
+                const float ang = a.from + (pi / 2) * static_cast<float>(i) / kSeg;
+                push(verts_, world, {a.c.x + std::cos(ang) * a.radius, a.c.y + std::sin(ang) * a.radius}, r,
+                     col);
+            }
+        }
+        const int n = static_cast<int>(verts_.size()) - 1;
+        for (int i = 1; i <= n; ++i) {
+            indices_.push_back(0);
+            indices_.push_back(i);
+            indices_.push_back(i == n ? 1 : i + 1);
+        }
+    } else {
+        quad(r);
+    }
+    submit(tex, verts_, indices_);
+}
+
+void SdlRenderer::drawText(const engine::Text& text, const Affine2& world, const engine::Transform& t) {
+    if (text.text.empty()) return;
+    const Color colour = text.drawColor();
+    if (colour.a <= 0.0f) return;
+    const LocalRect r = rectOf(t);
+    const int align = static_cast<int>(engine::anchorX(text.alignment) * 2); // 0 left, 1 centre, 2 right
+    const int wrapWidth = text.wraps() ? std::max(1, static_cast<int>(r.width)) : 0;
+
+    int size = text.bestFit ? text.bestFitMaxSize : text.fontSize;
+    TextEntry* entry = textTexture({text.text, size, text.bold(), wrapWidth, align});
+    if (text.bestFit) {
+        while (entry && size > text.bestFitMinSize &&
+               (entry->w > r.width + 0.5f || entry->h > r.height + 0.5f)) {
+            size = std::max(text.bestFitMinSize, size * 9 / 10);
+            entry = textTexture({text.text, size, text.bold(), wrapWidth, align});
+        }
+    }
+    if (!entry || !entry->texture) return;
+
+    const float ax = engine::anchorX(text.alignment), ay = engine::anchorY(text.alignment);
+    const float w = static_cast<float>(entry->w), h = static_cast<float>(entry->h);
+    float left = r.left + (r.width - w) * ax;
+    float bottom = r.bottom + (r.height - h) * ay;
+    // Lines below the box are cut off unless the text may overflow vertically.
+    float visibleH = h;
+    if (text.verticalOverflow == engine::VerticalWrapMode::Truncate && h > r.height) {
+        visibleH = r.height;
+        bottom = r.bottom;
+    }
+    const float vMax = visibleH / h;
+    const SDL_Color col = toSdl(colour);
+    verts_.clear();
+    auto v = [&](float x, float y, float u, float vv) {
+        verts_.push_back({toLogical(world.apply({x, y})), col, {u, vv}});
+    };
+    v(left, bottom + visibleH, 0, 0);
+    v(left + w, bottom + visibleH, 1, 0);
+    v(left + w, bottom, 1, vMax);
+    v(left, bottom, 0, vMax);
+    indices_ = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(entry->texture, 255, 255, 255);
+    submit(entry->texture, verts_, indices_);
+}
+
+SDL_Texture* SdlRenderer::spriteTexture(const engine::SpritePtr& sprite) {
+    auto it = sprites_.find(sprite.get());
+    if (it != sprites_.end()) {
+        if (!it->second.owner.expired()) {
+            it->second.lastUsed = frame_;
+            return it->second.texture;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        sprites_.erase(it);
+    }
+    SDL_Texture* tex = nullptr;
+    if (!sprite->rgba.empty() && sprite->width > 0 && sprite->height > 0 &&
+        sprite->rgba.size() >= static_cast<std::size_t>(sprite->width) * sprite->height * 4) {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(sprite->rgba.data()), sprite->width,
+                                               sprite->height, 32, sprite->width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            tex = SDL_CreateTextureFromSurface(renderer_, s);
+            SDL_FreeSurface(s);
+        }
+    } else if (!sprite->file.empty()) {
+        tex = IMG_LoadTexture(renderer_, sprite->file.c_str());
+        if (!tex) engine::Log::warn("cannot draw picture {}: {}", sprite->file, IMG_GetError());
+    }
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    sprites_[sprite.get()] = {sprite, tex, frame_};
+    return tex;
+}
+
+SdlRenderer::TextEntry* SdlRenderer::textTexture(const TextKey& key) {
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    TextEntry entry;
+    entry.lastUsed = frame_;
+    if (TTF_Font* font = fonts_.get(key.size, key.bold)) {
+        TTF_SetFontWrappedAlign(font, key.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                      : key.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                       : TTF_WRAPPED_ALIGN_RIGHT);
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                        static_cast<Uint32>(key.wrapWidth));
+        if (s) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            entry.w = s->w;
+            entry.h = s->h;
+            SDL_FreeSurface(s);
+            if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    return &texts_.emplace(key, entry).first->second;
+}
+
+void SdlRenderer::evict() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        if (it->second.owner.expired() || frame_ - it->second.lastUsed > kEvictAfterFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = sprites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace ludo::frontend
