@@ -80,7 +80,7 @@ private:
     EngineConfig config_;
     Time time_;
     RoutineScheduler routines_{time_};
-    TweenEngine tweens_;
+    TweenEngine tweens_{&time_};
     EventSystem eventSystem_;
     SceneManager scenes_;
     std::vector<Weak<GameObject>> pendingDestroy_;
