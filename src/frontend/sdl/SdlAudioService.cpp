@@ -1,0 +1,83 @@
+#include "frontend/sdl/SdlAudioService.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+#include "engine/Log.hpp"
+#include "engine/Resources.hpp"
+
+namespace ludo::frontend {
+
+SdlAudioService::SdlAudioService(std::filesystem::path soundsDir) : dir_(std::move(soundsDir)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        engine::Log::warn("no audio device ({}); the game stays silent", Mix_GetError());
+        return;
+    }
+    Mix_AllocateChannels(16);
+    open_ = true;
+}
+
+SdlAudioService::~SdlAudioService() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : clips_)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int SdlAudioService::channelFor(std::string_view source) {
+    if (auto it = channels_.find(source); it != channels_.end()) return it->second;
+    const int channel = static_cast<int>(channels_.size());
+    if (channel >= Mix_AllocateChannels(-1)) Mix_AllocateChannels(channel + 8);
+    channels_.emplace(std::string(source), channel);
+    return channel;
+}
+
+Mix_Chunk* SdlAudioService::clip(const std::string& name) {
+    if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+    Mix_Chunk* chunk = nullptr;
+    if (engine::Resources::validPath(name)) {
+        for (const char* ext : {".wav", ".ogg"}) {
+            const auto file = dir_ / (name + ext);
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(file, ec)) continue;
+            chunk = Mix_LoadWAV(file.c_str());
+            if (chunk) break;
+        }
+    }
+    if (!chunk) engine::Log::warn("no sound clip '{}'", name);
+    clips_[name] = chunk;
+    return chunk;
+}
+
+void SdlAudioService::play(const engine::AudioPlay& request) {
+    if (!open_) return;
+    Mix_Chunk* chunk = clip(request.clip);
+    if (!chunk) return;
+    const int channel = channelFor(request.source);
+    Mix_Volume(channel,
+               static_cast<int>(std::lround(std::clamp(request.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_PlayChannel(channel, chunk, request.loop ? -1 : 0);
+}
+
+void SdlAudioService::stop(std::string_view source) {
+    if (!open_) return;
+    if (auto it = channels_.find(source); it != channels_.end()) Mix_HaltChannel(it->second);
+}
+
+void SdlAudioService::setVolume(std::string_view source, float volume) {
+    if (!open_) return;
+    Mix_Volume(channelFor(source),
+               static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+bool SdlAudioService::isPlaying(std::string_view source) const {
+    if (!open_) return false;
+    auto it = channels_.find(source);
+    return it != channels_.end() && Mix_Playing(it->second) != 0;
+}
+
+} // namespace ludo::frontend
