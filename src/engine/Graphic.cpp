@@ -1,5 +1,7 @@
 #include "engine/Graphic.hpp"
 
+#include <cmath>
+
 #include "engine/Transform.hpp"
 
 namespace ludo::engine {
@@ -9,6 +11,10 @@ Color Graphic::drawColor() const {
 }
 
 bool Graphic::contains(Vec2 world) const {
+    // A graphic scaled to nothing (a pop-up animating in from scale 0) covers no point; the
+    // inverse of its matrix would otherwise map every point onto its pivot.
+    const Affine2 m = transform().worldMatrix();
+    if (std::abs(m.a * m.d - m.b * m.c) < 1e-12f) return false;
     return transform().containsWorldPoint(world);
 }
 

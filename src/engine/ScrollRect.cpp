@@ -31,6 +31,8 @@ void ScrollRect::setViewport(GameObject* v) {
 }
 
 bool ScrollRect::viewportContains(Vec2 world) const {
+    const Affine2 m = viewport().transform().worldMatrix();
+    if (std::abs(m.a * m.d - m.b * m.c) < 1e-12f) return false; // scaled to nothing
     return viewport().transform().containsWorldPoint(world);
 }
 

@@ -96,6 +96,18 @@ TEST_F(EventSystemTest, HitOnAControlsChildReachesTheControlAndOnlyActiveObjects
     EXPECT_EQ(events.currentSelectedGameObject(), &back.gameObject());
 }
 
+TEST_F(EventSystemTest, APanelScaledToNothingCatchesNoTap) {
+    button(canvas, "Under", {0, 0});
+    Button& popup = button(canvas, "Popup", {0, 0});
+    popup.gameObject().transform().setLocalScale(0); // about to pop in
+    tap({300, 400});
+    tap({0, 0});
+    EXPECT_EQ(clicks, std::vector<std::string>{"Under"});
+    popup.gameObject().transform().setLocalScale(1);
+    tap({0, 0});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Under", "Popup"}));
+}
+
 TEST_F(EventSystemTest, NonInteractableControlSwallowsThePressAndClearsTheSelection) {
     button(canvas, "Under", {0, 0});
     Button& top = button(canvas, "Top", {0, 0});
