@@ -1,0 +1,339 @@
+// The automation driver as its clients meet it: the real binary over stdio and over loopback TCP.
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include "LudoProcess.hpp"
+
+namespace ludo::app::test {
+namespace {
+
+namespace json = boost::json;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ludo-app-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A driver session on stdio with its own data folder.
+class Driver {
+public:
+    explicit Driver(const std::filesystem::path& dataDir)
+        : process_({"--headless", "--automation", "stdio", "--data-dir", dataDir.string()}) {}
+
+    json::object ask(const std::string& line) {
+        EXPECT_TRUE(process_.writeLine(line));
+        auto answer = process_.readLine();
+        if (!answer) {
+            ADD_FAILURE() << "no answer to " << line;
+            return {};
+        }
+        boost::system::error_code ec;
+        json::value v = json::parse(*answer, ec);
+        if (ec || !v.is_object()) {
+            ADD_FAILURE() << "answer is not a JSON object: " << *answer;
+            return {};
+        }
+        return v.get_object();
+    }
+    LudoProcess& process() { return process_; }
+
+private:
+    LudoProcess process_;
+};
+
+bool isOk(const json::object& a) {
+    const auto* ok = a.if_contains("ok");
+    return ok && ok->is_bool() && ok->get_bool();
+}
+
+std::string errorOf(const json::object& a) {
+    const auto* e = a.if_contains("error");
+    return e && e->is_string() ? std::string(e->get_string()) : std::string();
+}
+
+TEST(AutomationDriverTest, AnswersTheSceneWithSplashScreenAndQuitEndsWithZero) {
+    TempDir data;
+    Driver d(data.path());
+    const auto a = d.ask(R"({"cmd":"scene"})");
+    EXPECT_TRUE(isOk(a));
+    ASSERT_TRUE(a.contains("scene"));
+    EXPECT_EQ(a.at("scene"), "SplashScreen");
+    EXPECT_TRUE(isOk(d.ask(R"({"cmd":"quit"})")));
+    EXPECT_EQ(d.process().wait(), 0);
+}
+
+TEST(AutomationDriverTest, BadLinesGetAnErrorAndTheDriverCarriesOn) {
+    struct Case {
+        const char* line;
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {"this is not json", "not JSON"},
+        {R"({"cmd":"scene")", "not JSON"},
+        {"[1,2,3]", "JSON object"},
+        {"42", "JSON object"},
+        {"{}", "missing \"cmd\""},
+        {R"({"cmd":5})", "\"cmd\" must be a string"},
+        {R"({"cmd":"fly"})", "unknown command \"fly\""},
+        {R"({"cmd":"advance"})", "missing \"seconds\""},
+        {R"({"cmd":"advance","seconds":"1"})", "\"seconds\" must be a number"},
+        {R"({"cmd":"advance","seconds":-1})", "\"seconds\" must be from 0"},
+        {R"({"cmd":"get","path":7})", "\"path\" must be a string"},
+        {R"({"cmd":"key","name":"home"})", "unknown key \"home\""},
+        {R"({"cmd":"key"})", "missing \"name\""},
+        {R"({"cmd":"waitUntil","property":"scene"})", "missing \"equals\""},
+        {R"({"cmd":"waitUntil","property":"text","equals":"x"})", "missing \"path\""},
+        {R"({"cmd":"prefs","op":"move","key":"k"})", "\"op\" must be"},
+        {R"({"cmd":"prefs","op":"set","key":"k","type":"int","value":"5"})", "whole number"},
+        {R"({"cmd":"prefs","op":"set","key":"k","type":"int","value":1.5})", "whole number"},
+        {R"({"cmd":"prefs","op":"set","key":"k","type":"string","value":5})", "must be a string"},
+        {R"({"cmd":"prefs","op":"set","key":"k","type":"bool","value":true})", "\"type\" must be"},
+        {R"({"cmd":"prefs","op":"set","key":"","type":"int","value":1})", "must not be empty"},
+        {R"({"cmd":"screenshot","file":"shot.png"})", "screenshot needs the window"},
+    };
+    TempDir data;
+    Driver d(data.path());
+    for (const auto& c : cases) {
+        const auto a = d.ask(c.line);
+        EXPECT_FALSE(isOk(a)) << c.line;
+        EXPECT_NE(errorOf(a).find(c.errorHas), std::string::npos) << c.line << " -> " << errorOf(a);
+        // Still answering after every bad line.
+        const auto s = d.ask(R"({"cmd":"scene"})");
+        EXPECT_TRUE(isOk(s)) << "after " << c.line;
+    }
+    EXPECT_TRUE(isOk(d.ask(R"({"cmd":"quit"})")));
+    EXPECT_EQ(d.process().wait(), 0);
+}
+
+TEST(AutomationDriverTest, AnOverlongLineGetsOneErrorAndTheNextLineIsAnswered) {
+    TempDir data;
+    Driver d(data.path());
+    const std::string huge = R"({"cmd":"scene","pad":")" + std::string(3 << 20, 'x') + "\"}";
+    const auto a = d.ask(huge);
+    EXPECT_FALSE(isOk(a));
+    EXPECT_NE(errorOf(a).find("too long"), std::string::npos) << errorOf(a);
+    EXPECT_EQ(d.ask(R"({"cmd":"scene"})").at("scene"), "SplashScreen");
+}
+
+TEST(AutomationDriverTest, AnIdIsCopiedIntoTheAnswerOfGoodAndBadCommands) {
+    TempDir data;
+    Driver d(data.path());
+    EXPECT_EQ(d.ask(R"({"cmd":"scene","id":17})").at("id"), 17);
+    EXPECT_EQ(d.ask(R"({"cmd":"fly","id":"x-1"})").at("id"), "x-1");
+}
+
+TEST(AutomationDriverTest, AdvanceMovesTheFrameClockByWholeFixedSteps) {
+    TempDir data;
+    Driver d(data.path());
+    // advance 0 runs no frame and reads the clock.
+    const auto start = d.ask(R"({"cmd":"advance","seconds":0})");
+    ASSERT_TRUE(isOk(start));
+    const auto again = d.ask(R"({"cmd":"advance","seconds":0})");
+    EXPECT_EQ(again.at("frame"), start.at("frame"));
+
+    const std::int64_t frame0 = start.at("frame").to_number<std::int64_t>();
+    const double time0 = start.at("time").to_number<double>();
+    struct Step {
+        const char* seconds;
+        int frames; // at the default 60 frames per second
+    };
+    const Step steps[] = {{"0.5", 30}, {"1", 60}, {"0.25", 15}};
+    std::int64_t frame = frame0;
+    double time = time0;
+    for (const auto& s : steps) {
+        const auto a = d.ask(std::string(R"({"cmd":"advance","seconds":)") + s.seconds + "}");
+        ASSERT_TRUE(isOk(a)) << errorOf(a);
+        frame += s.frames;
+        time += std::stod(s.seconds);
+        EXPECT_EQ(a.at("frame").to_number<std::int64_t>(), frame) << s.seconds;
+        EXPECT_NEAR(a.at("time").to_number<double>(), time, 1e-9) << s.seconds;
+    }
+    // Nothing moves between commands.
+    EXPECT_EQ(d.ask(R"({"cmd":"advance","seconds":0})").at("frame").to_number<std::int64_t>(), frame);
+}
+
+TEST(AutomationDriverTest, TheFrameRateSetsTheStep) {
+    TempDir data;
+    LudoProcess p({"--headless", "--automation", "stdio", "--fps", "20", "--data-dir", data.path().string()});
+    p.writeLine(R"({"cmd":"advance","seconds":0})");
+    p.writeLine(R"({"cmd":"advance","seconds":1})");
+    const auto before = json::parse(p.readLine().value_or("{}")).as_object();
+    const auto after = json::parse(p.readLine().value_or("{}")).as_object();
+    EXPECT_EQ(after.at("frame").to_number<std::int64_t>() - before.at("frame").to_number<std::int64_t>(), 20);
+}
+
+TEST(AutomationDriverTest, BackKeyRunsExactlyOneFrame) {
+    TempDir data;
+    Driver d(data.path());
+    const auto start = d.ask(R"({"cmd":"advance","seconds":0})");
+    const auto a = d.ask(R"({"cmd":"key","name":"back"})");
+    ASSERT_TRUE(isOk(a)) << errorOf(a);
+    EXPECT_EQ(a.at("frame").to_number<std::int64_t>(), start.at("frame").to_number<std::int64_t>() + 1);
+}
+
+TEST(AutomationDriverTest, WaitUntilAnswersAMatchAtOnceAndAMismatchAtItsTimeout) {
+    TempDir data;
+    Driver d(data.path());
+    const auto start = d.ask(R"({"cmd":"advance","seconds":0})");
+    const auto met = d.ask(R"({"cmd":"waitUntil","property":"scene","equals":"SplashScreen","timeout":5})");
+    ASSERT_TRUE(isOk(met)) << errorOf(met);
+    EXPECT_EQ(met.at("value"), "SplashScreen");
+    EXPECT_EQ(met.at("frame"), start.at("frame")); // already true: no frame ran
+
+    const auto missed = d.ask(R"({"cmd":"waitUntil","property":"scene","equals":"Lobby","timeout":0})");
+    EXPECT_FALSE(isOk(missed));
+    EXPECT_NE(errorOf(missed).find("timed out"), std::string::npos) << errorOf(missed);
+    EXPECT_EQ(missed.at("value"), "SplashScreen");
+
+    const auto absent =
+        d.ask(R"({"cmd":"waitUntil","path":"Nowhere/Thing","property":"exists","equals":false})");
+    EXPECT_TRUE(isOk(absent)) << errorOf(absent);
+}
+
+TEST(AutomationDriverTest, StoredSettingsRoundTripAndSurviveARestart) {
+    TempDir data;
+    {
+        Driver d(data.path());
+        EXPECT_TRUE(isOk(d.ask(R"({"cmd":"prefs","op":"set","key":"coins","type":"int","value":1250})")));
+        EXPECT_TRUE(isOk(d.ask(R"({"cmd":"prefs","op":"set","key":"volume","type":"float","value":0.75})")));
+        EXPECT_TRUE(
+            isOk(d.ask(R"({"cmd":"prefs","op":"set","key":"name","type":"string","value":"Riya \"R\" é"})")));
+        EXPECT_TRUE(isOk(d.ask(R"({"cmd":"prefs","op":"set","key":"gone","type":"int","value":1})")));
+        const auto del = d.ask(R"({"cmd":"prefs","op":"delete","key":"gone"})");
+        EXPECT_TRUE(isOk(del));
+        EXPECT_EQ(del.at("existed"), true);
+        EXPECT_TRUE(isOk(d.ask(R"({"cmd":"quit"})")));
+        EXPECT_EQ(d.process().wait(), 0);
+    }
+    Driver d(data.path());
+    struct Expect {
+        const char* key;
+        const char* type;
+        json::value value;
+    };
+    const Expect expected[] = {
+        {"coins", "int", 1250},
+        {"volume", "float", 0.75},
+        {"name", "string", "Riya \"R\" \xc3\xa9"},
+    };
+    for (const auto& e : expected) {
+        const auto a = d.ask(std::string(R"({"cmd":"prefs","op":"get","key":")") + e.key + R"("})");
+        ASSERT_TRUE(isOk(a)) << e.key;
+        EXPECT_EQ(a.at("exists"), true) << e.key;
+        EXPECT_EQ(a.at("type"), e.type) << e.key;
+        EXPECT_EQ(a.at("value"), e.value) << e.key;
+    }
+    const auto gone = d.ask(R"({"cmd":"prefs","op":"get","key":"gone","type":"int"})");
+    EXPECT_EQ(gone.at("exists"), false);
+    EXPECT_TRUE(gone.at("value").is_null());
+    // Asked as another kind than it holds, a key reads as absent.
+    EXPECT_TRUE(d.ask(R"({"cmd":"prefs","op":"get","key":"coins","type":"string"})").at("value").is_null());
+}
+
+TEST(AutomationDriverTest, EndOfInputEndsCleanlyAndStandardOutputHoldsOnlyAnswers) {
+    TempDir data;
+    const auto r =
+        LudoProcess::run({"--headless", "--automation", "stdio", "--data-dir", data.path().string()},
+                         "{\"cmd\":\"scene\"}\nnot json\n{\"cmd\":\"scene\"}");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Three lines in (the last without a newline), three answers out, each one JSON object.
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<bool> oks;
+    while (std::getline(lines, line)) {
+        boost::system::error_code ec;
+        auto v = json::parse(line, ec);
+        ASSERT_FALSE(ec) << "not an answer on standard output: " << line;
+        oks.push_back(isOk(v.as_object()));
+    }
+    EXPECT_EQ(oks, (std::vector<bool>{true, false, true}));
+    EXPECT_NE(r.err.find("settings from"), std::string::npos) << "the log belongs on standard error";
+}
+
+TEST(AutomationDriverTest, TcpTransportAnswersOnALoopbackPortOneClientAfterAnother) {
+    TempDir data;
+    LudoProcess p({"--headless", "--automation", "tcp:127.0.0.1:0", "--data-dir", data.path().string()});
+    // The log names the port that was chosen.
+    const std::regex listening(R"(listening on tcp:127\.0\.0\.1:(\d+))");
+    int port = 0;
+    while (auto line = p.readLine()) {
+        std::smatch m;
+        if (std::regex_search(*line, m, listening)) {
+            port = std::stoi(m[1]);
+            break;
+        }
+    }
+    ASSERT_GT(port, 0) << "no listening line in the log";
+
+    namespace asio = boost::asio;
+    asio::io_context io;
+    auto exchange = [&](asio::ip::tcp::socket& s, asio::streambuf& buf, const std::string& line) {
+        asio::write(s, asio::buffer(line + "\n"));
+        asio::read_until(s, buf, '\n');
+        std::istream is(&buf);
+        std::string answer;
+        std::getline(is, answer);
+        return json::parse(answer).as_object();
+    };
+    const asio::ip::tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+    {
+        asio::ip::tcp::socket s(io);
+        s.connect(ep);
+        asio::streambuf buf;
+        EXPECT_EQ(exchange(s, buf, R"({"cmd":"scene"})").at("scene"), "SplashScreen");
+        EXPECT_FALSE(isOk(exchange(s, buf, "garbage")));
+        EXPECT_TRUE(isOk(exchange(s, buf, R"({"cmd":"advance","seconds":0.5})")));
+    }
+    // The first client is gone; the next one is served by the same program.
+    asio::ip::tcp::socket s(io);
+    s.connect(ep);
+    asio::streambuf buf;
+    EXPECT_EQ(exchange(s, buf, R"({"cmd":"scene"})").at("scene"), "SplashScreen");
+    EXPECT_TRUE(isOk(exchange(s, buf, R"({"cmd":"quit"})")));
+    EXPECT_EQ(p.wait(), 0);
+}
+
+TEST(AutomationDriverTest, OnlyLoopbackAddressesAreAccepted) {
+    struct Case {
+        const char* spec;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"tcp:0.0.0.0:4000", 2},
+        {"tcp:192.168.1.10:4000", 2},
+        {"tcp:example.com:4000", 2},
+        {"tcp:127.0.0.1:70000", 2},
+        {"pipe", 2},
+    };
+    TempDir data;
+    for (const auto& c : cases) {
+        const auto r =
+            LudoProcess::run({"--headless", "--automation", c.spec, "--data-dir", data.path().string()}, "");
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.spec;
+        EXPECT_NE(r.err.find("--automation"), std::string::npos) << c.spec << ": " << r.err;
+    }
+}
+
+} // namespace
+} // namespace ludo::app::test
