@@ -123,33 +123,59 @@ void Tween::render(double t, Notify notify) {
 
 void Tween::goTo(double q, Notify notify) {
     if (q >= lastPosition) {
-        for (auto& it : items) {
-            if (q + kTimeEpsilon < it.at) break; // sorted: nothing later is reached either
-            if (it.tween) {
-                const double local = std::clamp(q - it.at, 0.0, it.tween->span());
-                if (local == it.local) continue; // finished earlier and resting at its end
-                it.local = local;
-                it.tween->seek(local, notify);
-            } else if (!it.fired) {
-                it.fired = true;
-                call(it.callback, notify);
-            }
+        // A long step passes through every start and end on the way, so that what happens in it
+        // happens in time order (a callback at 0.1 before a child ending at 0.25).
+        for (;;) {
+            const double next = nextBoundary(lastPosition, q);
+            if (next >= q) break;
+            playTo(next, notify);
             if (stopped()) return;
         }
-    } else {
-        // Backwards, latest first, so the earliest child's value is the one left on a shared property.
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            if (it->tween) {
-                if (it->local < 0) continue; // never reached
-                const double local = std::clamp(q - it->at, 0.0, it->tween->span());
-                if (local == it->local) continue;
-                it->local = local;
-                it->tween->seek(local, notify);
-                if (stopped()) return;
-            } else if (it->fired && q + kTimeEpsilon < it->at) {
-                it->fired = false; // re-armed for the next forward pass
-            }
+        playTo(q, notify);
+        return;
+    }
+    // Backwards, latest first, so the earliest child's value is the one left on a shared property.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (it->tween) {
+            if (it->local < 0) continue; // never reached
+            const double local = std::clamp(q - it->at, 0.0, it->tween->span());
+            if (local == it->local) continue;
+            it->local = local;
+            it->tween->seek(local, notify);
+            if (stopped()) return;
+        } else if (it->fired && q + kTimeEpsilon < it->at) {
+            it->fired = false; // re-armed for the next forward pass
         }
+    }
+    lastPosition = q;
+}
+
+double Tween::nextBoundary(double from, double to) const {
+    double best = to;
+    const auto consider = [&](double b) {
+        if (b > from + kTimeEpsilon && b < best - kTimeEpsilon) best = b;
+    };
+    for (const auto& it : items) {
+        if (it.at >= best) break; // sorted by start
+        consider(it.at);
+        if (it.tween) consider(it.at + it.tween->span());
+    }
+    return best;
+}
+
+void Tween::playTo(double q, Notify notify) {
+    for (auto& it : items) {
+        if (q + kTimeEpsilon < it.at) break; // sorted: nothing later is reached either
+        if (it.tween) {
+            const double local = std::clamp(q - it.at, 0.0, it.tween->span());
+            if (local == it.local) continue; // finished earlier and resting at its end
+            it.local = local;
+            it.tween->seek(local, notify);
+        } else if (!it.fired) {
+            it.fired = true;
+            call(it.callback, notify);
+        }
+        if (stopped()) return;
     }
     lastPosition = q;
 }

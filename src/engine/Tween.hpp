@@ -111,6 +111,10 @@ private:
     bool forwardIn(int loop) const { return loopType == LoopType::Restart || loop % 2 == 0; }
     void render(double t, Notify notify);
     void goTo(double q, Notify notify);
+    /// The first start or end of an item after `from` and before `to`, or `to`.
+    double nextBoundary(double from, double to) const;
+    /// Plays forwards to q with no start or end strictly in between.
+    void playTo(double q, Notify notify);
     void rewind();
     /// Runs a callback; false when that stopped this tween.
     bool call(Callback& cb, Notify notify);

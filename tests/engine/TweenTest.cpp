@@ -399,6 +399,21 @@ TEST_F(TweenTest, LoopingSequencesRestartOrPlayBackwards) {
     }
 }
 
+TEST_F(TweenTest, RestartingSequenceReplaysItsCallbacksEvenWhenALongFrameSkipsPastThem) {
+    tr.localPosition = {0, 0, 0};
+    Sequence s = Tweens::sequence();
+    s.insert(0, Tweens::localMoveX(tr, 10.0f, 0.25).setEase(Ease::Linear).onComplete(note("moved")))
+        .insertCallback(0.1, note("a"));
+    s.setLoops(3).onStepComplete(note("cycle")).onComplete(note("done"));
+    engine.frame(0.2);
+    engine.frame(0.2); // into the second cycle past "a"
+    EXPECT_NEAR(tr.localPosition.x, 6.0f, 1e-4);
+    engine.frame(0.5); // over the end
+    EXPECT_EQ(tr.localPosition.x, 10.0f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a@1", "moved@2", "cycle@2", "a@2", "moved@3", "cycle@3",
+                                                 "a@3", "moved@3", "cycle@3", "done@3"}));
+}
+
 TEST_F(TweenTest, SequenceStartsEachChildFromWhereThePreviousLeftIt) {
     tr.localPosition = {5, 0, 0};
     Sequence s = Tweens::sequence();
