@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.hpp"
+#include "engine/LayoutGroup.hpp"
 #include "engine/Scrollbar.hpp"
 
 namespace ludo::engine {
@@ -160,6 +161,12 @@ void ScrollRect::scrollBy(Vec2 delta) {
     moveContent(delta);
     clamp();
     changed();
+}
+
+void ScrollRect::lateUpdate() {
+    // Lay the content out first so this frame's clamp sees this frame's size (rows just added).
+    if (GameObject* c = content_.get()) LayoutGroup::rebuildTree(*c);
+    refresh();
 }
 
 void ScrollRect::refresh() {

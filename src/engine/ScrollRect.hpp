@@ -55,7 +55,7 @@ public:
 
 protected:
     friend class EventSystem;
-    void lateUpdate() override { refresh(); }
+    void lateUpdate() override;
     void beginDrag(Vec2 world);
     void drag(Vec2 world);
     /// Wheel steps: positive moves the content up (or left when only horizontal).

@@ -264,6 +264,28 @@ TEST_F(WidgetsTest, NormalizedPositionMovesTheContentAndTheLinkedScrollbarFollow
     EXPECT_FLOAT_EQ(content.transform().localPosition.y, 200);
 }
 
+TEST_F(WidgetsTest, AGrowingListIsLaidOutBeforeItsScrollViewMeasuresIt) {
+    GameObject& view = box(canvas, "Scroll", {0, 0}, {400, 400});
+    ScrollRect& scroll = view.addComponent<ScrollRect>();
+    GameObject& content = box(view, "Container", {0, 200}, {400, 0});
+    content.transform().pivot = {0.5f, 1.0f};
+    content.addComponent<VerticalLayoutGroup>();
+    content.addComponent<ContentSizeFitter>().verticalFit = FitMode::PreferredSize;
+    scroll.setContent(&content);
+    Scrollbar& bar = box(canvas, "Bar", {220, 0}, {20, 400}).addComponent<Scrollbar>();
+    bar.setDirection(ScrollbarDirection::BottomToTop);
+    scroll.setVerticalScrollbar(&bar);
+    EXPECT_FLOAT_EQ(bar.size(), 1.0f);
+    for (int i = 0; i < 10; ++i)
+        box(content, "Row" + std::to_string(i), {0, 0}, {400, 100});
+    engine.frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(content.transform().sizeDelta.y, 1000);
+    EXPECT_FLOAT_EQ(bar.size(), 0.4f);
+    EXPECT_FLOAT_EQ(bar.value(), 1.0f);
+    scroll.setVerticalNormalizedPosition(0); // the newest row at the bottom of the view
+    EXPECT_FLOAT_EQ(content.child(9)->transform().position().y, -150);
+}
+
 TEST_F(WidgetsTest, ScrollbarHandleCoversItsSizeAtItsValue) {
     GameObject& barObject = box(canvas, "Bar", {0, 0}, {500, 20});
     Scrollbar& bar = barObject.addComponent<Scrollbar>();
