@@ -259,7 +259,7 @@ void ServerManager::OnConnection(const PvEvent& e) {
     raise(OnConnectionEventer, e.Data());
     const auto token = engine::ProtectedStore::instance().get(Constants::PKeys::ACCESS_TOKEN);
     if (token && !blank(*token) && pvs) {
-        pvs->login(Constants::Lobby::LUDO_LOBBY, *token, "");
+        login(Constants::Lobby::LUDO_LOBBY, *token, "");
         Log::info("LogIn by Token");
     }
     waitForReconnectSecond = kReconnectSeconds;
