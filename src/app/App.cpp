@@ -1,6 +1,7 @@
 #include "app/App.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <iostream>
@@ -13,8 +14,22 @@
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/ProtectedStore.hpp"
+#include "engine/Resources.hpp"
+#include "engine/Services.hpp"
 #include "frontend/headless/HeadlessBackend.hpp"
+#include "net/WireTrace.hpp"
 #include "scenes/SceneRegistry.hpp"
+#include "session/ServerManager.hpp"
+
+#ifdef LUDO_HAVE_SDL
+#include "app/WindowHost.hpp"
+#include "frontend/sdl/SdlAudioService.hpp"
+#include "frontend/sdl/SdlBackend.hpp"
+#endif
+
+#ifndef LUDO_GENERATED_ASSETS_DIR
+#define LUDO_GENERATED_ASSETS_DIR "assets"
+#endif
 
 namespace ludo::app {
 namespace {
@@ -35,11 +50,6 @@ void installSignalHandlers() {
     sa.sa_flags = 0; // no SA_RESTART: a waiting poll() returns at once
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-}
-
-// The window backend joins the build with the SDL room; until then every run is headless.
-bool windowBackendAvailable() {
-    return false;
 }
 
 } // namespace
@@ -101,50 +111,110 @@ std::unique_ptr<DriverTransport> App::openTransport(std::string& why) const {
     return tcp;
 }
 
+void App::serveDriver(DriverTransport& transport, AutomationDriver& driver, std::chrono::milliseconds wait) {
+    while (!driver.quitRequested()) {
+        auto line = transport.nextLine(wait);
+        if (!line) return;
+        transport.send(line->tooLong ? driver.overlongLineAnswer() : driver.handle(line->text));
+        // One command per look in real time, so a burst of commands never starves the frames.
+        if (wait.count() == 0) return;
+    }
+}
+
+int App::runHeadless(engine::Engine& engine) {
+    engine::Services::install(engine::Services::headless());
+    frontend::HeadlessBackend backend(engine);
+    // The first scene is live before anything (the driver included) looks at the program.
+    backend.frame();
+    if (!options_.automation) {
+        backend.runRealtime([] { return !stopRequested.load(); });
+        return 0;
+    }
+    std::string why;
+    auto transport = openTransport(why);
+    if (!transport) {
+        std::cerr << "ludo: --automation " << options_.automation->describe() << ": " << why << "\n";
+        return 1;
+    }
+    HeadlessHost host(backend);
+    AutomationDriver driver(engine, host);
+    // Virtual time: frames run only inside commands; between them the program just waits.
+    while (!stopRequested.load() && !driver.quitRequested() && !transport->finished())
+        serveDriver(*transport, driver, std::chrono::milliseconds(200));
+    transport->flush(std::chrono::seconds(2));
+    return 0;
+}
+
+int App::runWindow(engine::Engine& engine) {
+#ifdef LUDO_HAVE_SDL
+    frontend::SdlOptions windowOptions;
+    windowOptions.fps = options_.fps;
+    std::string error;
+    auto window = frontend::SdlBackend::open(engine, windowOptions, error);
+    if (!window) {
+        std::cerr << "ludo: cannot open the window (" << error << "); pass --headless to run without one\n";
+        return 1;
+    }
+    auto services = engine::Services::desktop(options_.dataDir, config_.settings.version);
+    services->screenshot = window->screenshotService();
+    std::filesystem::path sounds = options_.assetsDir / "sounds";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(sounds, ec))
+        sounds = std::filesystem::path(LUDO_GENERATED_ASSETS_DIR) / "sounds";
+    services->audio = std::make_unique<frontend::SdlAudioService>(sounds);
+    engine::Services::install(std::move(services));
+
+    window->frame();
+    if (!options_.automation) {
+        window->run([] { return !stopRequested.load(); });
+        return 0;
+    }
+    std::string why;
+    auto transport = openTransport(why);
+    if (!transport) {
+        std::cerr << "ludo: --automation " << options_.automation->describe() << ": " << why << "\n";
+        return 1;
+    }
+    WindowHost host(*window);
+    AutomationDriver driver(engine, host);
+    // Real time: the window keeps drawing; commands are looked at between frames without waiting.
+    window->run([&] {
+        if (stopRequested.load() || driver.quitRequested() || transport->finished()) return false;
+        serveDriver(*transport, driver, std::chrono::milliseconds(0));
+        return !driver.quitRequested();
+    });
+    transport->flush(std::chrono::seconds(2));
+    return 0;
+#else
+    (void)engine;
+    std::cerr << "ludo: this build has no window; pass --headless\n";
+    return 2;
+#endif
+}
+
 int App::run() {
     for (const auto& w : config_.warnings)
         engine::Log::warn("{}", w);
     engine::Log::info("{}", config_.describeSafe());
-
-    if (!options_.headless && !windowBackendAvailable()) {
-        std::cerr << "ludo: this build has no window yet; running headless (pass --headless to choose that "
-                     "yourself)\n";
-    }
-    engine::Log::info("ludo {} starting headless at {} frames per second; data folder {}",
-                      config_.settings.version, options_.fps, options_.dataDir.string());
+    engine::Log::info("ludo {} starting {} at {} frames per second; data folder {}", config_.settings.version,
+                      options_.headless ? "headless" : "with a window", options_.fps,
+                      options_.dataDir.string());
     openDataFolder();
+    engine::Resources::instance().setRoot(options_.assetsDir);
+    // The driver's "net" reads this record; without a driver nobody would drain it.
+    if (options_.automation) net::WireTrace::process().setEnabled(true);
 
-    engine::Engine engine(engine::EngineConfig{1.0 / options_.fps});
-    scenes::registerAll(engine.scenes());
-    engine.scenes().loadSceneAsync(scenes::firstScene);
-    frontend::HeadlessBackend backend(engine);
-    // The first scene is live before anything (the driver included) looks at the program.
-    backend.frame();
+    // The hub is built by the first scene and reads the settings then.
+    session::ServerManager::configure(config_.settings);
 
     int code = 0;
-    if (!options_.automation) {
-        backend.runRealtime([] { return !stopRequested.load(); });
-    } else {
-        std::string why;
-        auto transport = openTransport(why);
-        if (!transport) {
-            std::cerr << "ludo: --automation " << options_.automation->describe() << ": " << why << "\n";
-            code = 1;
-        } else {
-            HeadlessHost host(backend);
-            AutomationDriver driver(engine, host);
-            // Virtual time: frames run only inside commands; between them the program just waits.
-            while (!stopRequested.load() && !driver.quitRequested()) {
-                auto line = transport->nextLine(std::chrono::milliseconds(200));
-                if (!line) {
-                    if (transport->finished()) break;
-                    continue;
-                }
-                transport->send(line->tooLong ? driver.overlongLineAnswer() : driver.handle(line->text));
-            }
-            transport->flush(std::chrono::seconds(2));
-        }
+    {
+        engine::Engine engine(engine::EngineConfig{1.0 / options_.fps});
+        scenes::registerAll(engine.scenes());
+        engine.scenes().loadSceneAsync(scenes::firstScene);
+        code = options_.headless ? runHeadless(engine) : runWindow(engine);
     }
+    engine::Services::install(nullptr);
     if (stopRequested.load()) engine::Log::info("stopping on a signal");
     engine::Prefs::instance().save();
     engine::Log::info("ludo ends");

@@ -3,13 +3,19 @@
 // driver when asked for.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "app/Config.hpp"
 #include "app/Options.hpp"
 
+namespace ludo::engine {
+class Engine;
+}
+
 namespace ludo::app {
 
+class AutomationDriver;
 class DriverTransport;
 
 class App {
@@ -28,6 +34,11 @@ public:
 
 private:
     void openDataFolder();
+    int runHeadless(engine::Engine& engine);
+    int runWindow(engine::Engine& engine);
+    /// Answers the lines that arrive within `wait` (zero: only those already there, one at most).
+    static void serveDriver(DriverTransport& transport, AutomationDriver& driver,
+                            std::chrono::milliseconds wait);
     std::unique_ptr<DriverTransport> openTransport(std::string& why) const;
 
     Options options_;

@@ -13,6 +13,8 @@
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Prefs.hpp"
+#include "engine/WidgetInspector.hpp"
+#include "net/WireTrace.hpp"
 
 namespace ludo::app {
 namespace {
@@ -179,28 +181,50 @@ json::object AutomationDriver::scene() {
 
 json::object AutomationDriver::tree(const json::object& cmd) {
     std::string error;
-    stringField(cmd, "path", false, error);
+    const json::string* path = stringField(cmd, "path", false, error);
     if (!error.empty()) return fail(error);
-    return fail("tree is not available yet (the widget inspector is missing from this build)");
+    json::object a = ok();
+    if (!path || trimPath(*path).empty()) {
+        a["tree"] = engine::WidgetInspector::roots();
+        return a;
+    }
+    engine::GameObject* o = engine_.find(trimPath(*path));
+    if (!o) return fail("no object at \"" + std::string(trimPath(*path)) + "\"");
+    a["tree"] = engine::WidgetInspector::tree(*o);
+    return a;
 }
 
 json::object AutomationDriver::get(const json::object& cmd) {
     std::string error;
-    if (!stringField(cmd, "path", true, error)) return fail(error);
-    return fail("get is not available yet (the widget inspector is missing from this build)");
+    const json::string* path = stringField(cmd, "path", true, error);
+    if (!path) return fail(error);
+    engine::GameObject* o = engine_.find(trimPath(*path));
+    if (!o) return fail("no object at \"" + std::string(trimPath(*path)) + "\"");
+    json::object a = ok();
+    a["object"] = engine::WidgetInspector::describe(*o);
+    return a;
 }
 
 json::object AutomationDriver::click(const json::object& cmd) {
     std::string error;
-    if (!stringField(cmd, "path", true, error)) return fail(error);
-    return fail("click is not available yet (the widgets are missing from this build)");
+    const json::string* path = stringField(cmd, "path", true, error);
+    if (!path) return fail(error);
+    const std::string p(trimPath(*path));
+    const auto result = engine_.eventSystem().click(p.empty() ? nullptr : engine_.find(p));
+    if (!result) return fail("cannot click \"" + p + "\": " + result.error);
+    return ok();
 }
 
 json::object AutomationDriver::type(const json::object& cmd) {
     std::string error;
-    if (!stringField(cmd, "path", true, error)) return fail(error);
-    if (!stringField(cmd, "text", true, error)) return fail(error);
-    return fail("type is not available yet (the widgets are missing from this build)");
+    const json::string* path = stringField(cmd, "path", true, error);
+    if (!path) return fail(error);
+    const json::string* text = stringField(cmd, "text", true, error);
+    if (!text) return fail(error);
+    const std::string p(trimPath(*path));
+    const auto result = engine_.eventSystem().type(p.empty() ? nullptr : engine_.find(p), *text);
+    if (!result) return fail("cannot type into \"" + p + "\": " + result.error);
+    return ok();
 }
 
 json::object AutomationDriver::key(const json::object& cmd) {
@@ -210,8 +234,8 @@ json::object AutomationDriver::key(const json::object& cmd) {
     if (*name != "back")
         return fail("unknown key \"" + std::string(name->subview().substr(0, 32)) + "\" (known: back)");
     engine_.pressBack();
-    // Under virtual time the press is one frame long right away; a window's next frame takes it.
-    if (host_.virtualTime()) host_.advance(engine_.config().fixedStep);
+    // The answer comes after the one frame that sees the key down.
+    host_.frame();
     json::object a = ok();
     addClock(a);
     return a;
@@ -221,21 +245,18 @@ json::object AutomationDriver::advance(const json::object& cmd) {
     std::string error;
     const auto seconds = secondsField(cmd, "seconds", true, error);
     if (!seconds) return fail(error);
-    if (!host_.virtualTime()) return fail("advance needs --headless; the window runs in real time");
     host_.advance(*seconds);
     json::object a = ok();
     addClock(a);
     return a;
 }
 
-json::value AutomationDriver::property(std::string_view path, std::string_view name, bool& known) const {
-    known = true;
+json::value AutomationDriver::property(std::string_view path, std::string_view name) const {
     engine::GameObject* o = path.empty() ? nullptr : engine_.find(path);
     if (name == "exists") return o != nullptr;
-    if (name == "name") return o ? json::value(o->name()) : json::value(nullptr);
-    if (name == "active") return o ? json::value(o->activeSelf()) : json::value(nullptr);
-    if (name == "activeInHierarchy") return o ? json::value(o->activeInHierarchy()) : json::value(nullptr);
-    known = false;
+    if (!o) return nullptr;
+    json::object d = engine::WidgetInspector::describe(*o);
+    if (auto* v = d.if_contains(name)) return *v;
     return nullptr;
 }
 
@@ -252,16 +273,11 @@ json::object AutomationDriver::waitUntil(const json::object& cmd) {
     if (!error.empty()) return fail(error);
     const std::string path(trimPath(pathField ? std::string_view(*pathField) : std::string_view{}));
 
-    auto current = [&](bool& known) -> json::value {
-        known = true;
+    auto current = [&]() -> json::value {
         if (sceneWait) return json::value(engine_.scenes().activeSceneName());
-        return property(path, *prop, known);
+        return property(path, *prop);
     };
-    bool known = true;
-    json::value now = current(known);
-    if (!known)
-        return fail("waitUntil cannot read \"" + std::string(prop->subview().substr(0, 64)) +
-                    "\" (known: scene, exists, name, active, activeInHierarchy)");
+    json::value now = current();
 
     using Clock = std::chrono::steady_clock;
     const auto deadline =
@@ -277,7 +293,7 @@ json::object AutomationDriver::waitUntil(const json::object& cmd) {
             return a;
         }
         host_.waitFrame();
-        now = current(known);
+        now = current();
     }
     json::object a = ok();
     a["value"] = now;
@@ -363,7 +379,23 @@ json::object AutomationDriver::prefs(const json::object& cmd) {
 }
 
 json::object AutomationDriver::net() {
-    return fail("net is not available yet (the game-server client is missing from this build)");
+    auto& trace = net::WireTrace::process();
+    const std::size_t dropped = trace.dropped();
+    json::array messages;
+    for (auto& e : trace.drain()) {
+        json::object m;
+        m["dir"] = e.direction == net::WireTrace::Direction::Sent ? "sent" : "received";
+        m["cmd"] = e.command;
+        boost::system::error_code ec;
+        json::value param = json::parse(e.param, ec);
+        m["param"] = ec ? json::value(e.param) : std::move(param);
+        m["time"] = e.timeMs;
+        messages.push_back(std::move(m));
+    }
+    json::object a = ok();
+    a["messages"] = std::move(messages);
+    a["dropped"] = dropped;
+    return a;
 }
 
 json::object AutomationDriver::screenshot(const json::object& cmd) {

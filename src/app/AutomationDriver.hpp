@@ -10,7 +10,8 @@
 //   click path                   presses the button or toggle there as a tap would
 //   type path text               sets an input field's text as typing would
 //   key name                     "back": holds the back key for one frame
-//   advance seconds              runs frames of virtual time; answers "time" and "frame"
+//   advance seconds              headless: runs frames of virtual time (window: lets real time
+//                                pass); answers "time" and "frame"
 //   waitUntil path property equals timeout
 //                                runs frames while real time passes until the property matches
 //   prefs op key [type] [value]  get / set / delete a stored setting (int, float, string)
@@ -69,8 +70,9 @@ private:
 
     /// The clock part of answers that move time: "time" (unscaled seconds) and "frame".
     void addClock(boost::json::object& answer) const;
-    /// The property `name` of the object at `path` (none when it has no such property).
-    boost::json::value property(std::string_view path, std::string_view name, bool& known) const;
+    /// The property `name` of the object at `path` as "get" reports it ("exists" too); null when the
+    /// object is missing or has no such property.
+    boost::json::value property(std::string_view path, std::string_view name) const;
 
     engine::Engine& engine_;
     DriverHost& host_;

@@ -12,8 +12,11 @@ public:
 
     /// Whether time moves only when the driver moves it (headless) rather than with the wall clock.
     virtual bool virtualTime() const = 0;
-    /// Runs frames of the fixed step back to back until `seconds` of frame time have passed.
+    /// Lets `seconds` pass: headless, frames of the fixed step back to back; in the window, frames
+    /// for that much wall-clock time.
     virtual void advance(double seconds) = 0;
+    /// Runs one frame.
+    virtual void frame() = 0;
     /// Runs one frame after letting about one frame of real time pass.
     virtual void waitFrame() = 0;
     /// Writes a PNG of what is on screen; the error text, or empty on success.

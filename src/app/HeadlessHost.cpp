@@ -8,6 +8,10 @@ void HeadlessHost::advance(double seconds) {
     backend_.advance(seconds);
 }
 
+void HeadlessHost::frame() {
+    backend_.frame();
+}
+
 void HeadlessHost::waitFrame() {
     backend_.waitFrame();
 }

@@ -15,6 +15,7 @@ public:
 
     bool virtualTime() const override { return true; }
     void advance(double seconds) override;
+    void frame() override;
     void waitFrame() override;
     std::string screenshot(const std::filesystem::path& file) override;
 
