@@ -75,7 +75,9 @@ Vec2 Transform::inverseTransformPoint(Vec2 world) const {
 }
 
 bool Transform::containsWorldPoint(Vec2 world) const {
-    const Vec2 l = inverseTransformPoint(world);
+    const Affine2 m = worldMatrix();
+    if (m.a * m.d - m.b * m.c == 0) return false; // scaled to nothing: covers no point
+    const Vec2 l = m.inverse().apply(world);
     const float left = -pivot.x * sizeDelta.x, bottom = -pivot.y * sizeDelta.y;
     return l.x >= left && l.x <= left + sizeDelta.x && l.y >= bottom && l.y <= bottom + sizeDelta.y;
 }

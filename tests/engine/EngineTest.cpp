@@ -254,3 +254,13 @@ TEST_F(EngineTest, SiblingOrderAndPaths) {
 }
 
 } // namespace
+
+TEST(TransformTest, ObjectScaledToNothingContainsNoPoint) {
+    Engine engine;
+    auto& o = engine.createObject("Popup");
+    o.transform().sizeDelta = {200, 100};
+    EXPECT_TRUE(o.transform().containsWorldPoint({90, 40}));
+    EXPECT_FALSE(o.transform().containsWorldPoint({110, 0}));
+    o.transform().setLocalScale(0);
+    EXPECT_FALSE(o.transform().containsWorldPoint({0, 0}));
+}
