@@ -396,6 +396,12 @@ curl_slist* ApiClient::hashedHeaders(const FormFields& fields) const {
 
 void ApiClient::wsPost(const std::string& url, const FormFields& data, TextAction action,
                        TextAction errorAction) {
+    wsPostInOrder(url, OrderedFormFields(data.begin(), data.end()), std::move(action),
+                  std::move(errorAction));
+}
+
+void ApiClient::wsPostInOrder(const std::string& url, const OrderedFormFields& data, TextAction action,
+                              TextAction errorAction) {
     auto t = newTransfer(url, Family::Hashed);
     for (const auto& [key, value] : data) {
         if (!t->postFields.empty()) t->postFields += '&';
@@ -404,7 +410,7 @@ void ApiClient::wsPost(const std::string& url, const FormFields& data, TextActio
     t->set(CURLOPT_POST, 1L);
     t->set(CURLOPT_POSTFIELDSIZE, static_cast<long>(t->postFields.size()));
     t->set(CURLOPT_POSTFIELDS, t->postFields.c_str());
-    t->headers = hashedHeaders(data);
+    t->headers = hashedHeaders(FormFields(data.begin(), data.end()));
     if (!t->headers && t->setup == CURLE_OK) t->setup = CURLE_OUT_OF_MEMORY;
     t->done = [action = std::move(action), errorAction = std::move(errorAction)](const Outcome& o) {
         if (o.networkFailed() || o.httpFailed()) {

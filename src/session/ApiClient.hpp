@@ -78,6 +78,11 @@ public:
 
     /// Hashed POST of a URL-encoded form; action(body) or errorAction("HTTP Error: ..."/"Error: ...").
     void wsPost(const std::string& url, const FormFields& data, TextAction action, TextAction errorAction);
+    /// Form fields in the order they are to be sent.
+    using OrderedFormFields = std::vector<std::pair<std::string, std::string>>;
+    /// The same hashed POST with the body's fields in the given order (the hash still takes them by key).
+    void wsPostInOrder(const std::string& url, const OrderedFormFields& data, TextAction action,
+                       TextAction errorAction);
     /// Hashed GET; the hash covers the query fields of `url`.
     void wsGet(const std::string& url, TextAction action, TextAction errorAction);
     /// Plain GET; action(body) for any answer (error statuses included), action(nullopt) on a network

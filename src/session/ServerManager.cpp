@@ -465,6 +465,11 @@ void ServerManager::wsPost(const std::string& url, const FormFields& data, TextA
     api_->wsPost(url, data, std::move(action), std::move(errorAction));
 }
 
+void ServerManager::wsPostInOrder(const std::string& url, const OrderedFormFields& data, TextAction action,
+                                  TextAction errorAction) {
+    api_->wsPostInOrder(url, data, std::move(action), std::move(errorAction));
+}
+
 void ServerManager::wsPost(const std::string& url, const FormFields& data,
                            std::optional<std::vector<std::uint8_t>> fileBytes, OptionalTextAction action) {
     api_->wsPost(url, data, std::move(fileBytes), std::move(action));

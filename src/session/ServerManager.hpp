@@ -240,6 +240,10 @@ public:
 
     /// Hashed POST of a form; action(body) or errorAction("HTTP Error: ..." / "Error: ...").
     void wsPost(const std::string& url, const FormFields& data, TextAction action, TextAction errorAction);
+    using OrderedFormFields = ApiClient::OrderedFormFields;
+    /// The same hashed POST with the body's fields in the given order.
+    void wsPostInOrder(const std::string& url, const OrderedFormFields& data, TextAction action,
+                       TextAction errorAction);
     /// Plain multipart POST; action(body) on status 200, otherwise action(none).
     void wsPost(const std::string& url, const FormFields& data,
                 std::optional<std::vector<std::uint8_t>> fileBytes, OptionalTextAction action);

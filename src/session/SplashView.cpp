@@ -144,9 +144,8 @@ void SplashView::reportInstall() {
     const engine::DeviceInfo& device = *engine::Services::instance().device;
     const std::string version = hub->version().empty() ? device.version() : hub->version();
     const FieldList fields = installReportFields(device, version, GameUtil::milliSecond());
-    ApiClient::FormFields form(fields.begin(), fields.end());
-    hub->wsPost(
-        Constants::SiteUrl::INSTALL_REFERRER_URL(), form,
+    hub->wsPostInOrder(
+        Constants::SiteUrl::INSTALL_REFERRER_URL(), fields,
         [](const std::string&) { engine::Prefs::instance().setString(Constants::PKeys::oldUser, "true"); },
         [](const std::string&) {
             Log::info("Install report not delivered; it is sent again at the next start");

@@ -27,7 +27,7 @@ namespace ludo::session {
 class SplashView : public engine::Component {
 public:
     /// The install report's form fields, in the order they are sent.
-    using FieldList = std::vector<std::pair<std::string, std::string>>;
+    using FieldList = std::vector<std::pair<std::string, std::string>>; // = ApiClient::OrderedFormFields
 
     static constexpr double kProgressSeconds = 1.5;       ///< the bar reaches 1 after this
     static constexpr double kLobbyDelaySeconds = 1.7;     ///< the lobby is loaded after this

@@ -117,6 +117,7 @@ protected:
         });
         answerSettings(settingsAnswer({}));
         answerInstallReport({200, R"({"status":true,"message":"ok"})"});
+        markRequests();
         makeEngine();
     }
 

@@ -138,8 +138,9 @@ TEST_F(ServerManagerTest, PeerDownIsRetriedEveryTwoSecondsAndLoggedInWhenBack) {
         ASSERT_LT(i, losses.size());
         EXPECT_GE(attempts[i] - losses[i], 2.0 - 1e-6);
         EXPECT_LE(attempts[i] - losses[i], 2.0 + 2 * kStep);
-        if (i + 1 < losses.size())
+        if (i + 1 < losses.size()) {
             EXPECT_LT(losses[i + 1] - attempts[i], 0.5) << "a refused connect is quick";
+        }
     }
 
     ScriptedPeer::Options back = greetingPeer();
@@ -261,7 +262,9 @@ TEST_F(ServerManagerTest, EveryCommandReachesItsOwnEventAndOtherLetterCaseNone) 
         SCOPED_TRACE(c.command);
         heard.clear();
         const std::string cmd = c.command;
-        if (cmd[0] != '_') ASSERT_TRUE(peer.send(lower(cmd), {{"cmd", lower(cmd)}}));
+        if (cmd[0] != '_') {
+            ASSERT_TRUE(peer.send(lower(cmd), {{"cmd", lower(cmd)}}));
+        }
         ASSERT_TRUE(peer.send(cmd, {{"cmd", cmd}}));
         ASSERT_TRUE(runUntil([&] { return !heard.empty(); }));
         runFrames(2);
