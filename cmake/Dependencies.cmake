@@ -38,6 +38,8 @@ if(LUDO_SANITIZE)
 endif()
 if(LUDO_FUZZ)
   # Instrument every library for coverage; the fuzz programs add the libFuzzer driver.
-  target_compile_options(ludo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  # clang-14 cannot emit UBSan's function-type check in coroutine frames ("Cannot represent a
+  # difference across sections"); the engine's routines are coroutines.
+  target_compile_options(ludo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function)
   target_link_options(ludo_options INTERFACE -fsanitize=address,undefined)
 endif()

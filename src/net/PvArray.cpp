@@ -34,6 +34,10 @@ std::optional<PvArray> PvArray::tryParse(std::string_view message, std::string* 
 }
 
 void PvArray::PutPvObject(const PvObject& value) {
+    if (value.node_->reaches(node_.get())) {
+        engine::Log::error("PVS parameter object not appended: it contains this array");
+        return;
+    }
     auto& arr = node_->value.get_array();
     arr.emplace_back(nullptr);
     node_->links.push_back({std::string(), arr.size() - 1, value.node_});

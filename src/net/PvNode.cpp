@@ -43,6 +43,15 @@ std::optional<json::value> PvNode::parse(std::string_view text, std::string* err
     return v;
 }
 
+bool PvNode::reaches(const PvNode* target, int depth) const {
+    if (this == target) return true;
+    if (depth > kMaxDepth) return true; // too deep to tell: treat as a cycle
+    for (const auto& l : links) {
+        if (l.node->reaches(target, depth + 1)) return true;
+    }
+    return false;
+}
+
 const PvNode::Link* PvNode::linkForKey(std::string_view key) const {
     for (const auto& l : links) {
         if (l.key == key) return &l;

@@ -44,6 +44,9 @@ public:
     /// A plain JSON copy with every link resolved.
     boost::json::value materialize(int depth = 0) const;
 
+    /// Whether `target` is this node or is linked from it at any depth (a put would make a cycle).
+    bool reaches(const PvNode* target, int depth = 0) const;
+
     const Link* linkForKey(std::string_view key) const;
     void dropLinkForKey(std::string_view key);
 };

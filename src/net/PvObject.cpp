@@ -77,12 +77,20 @@ void PvObject::PutUtfString(std::string_view key, std::string_view value) {
 }
 
 void PvObject::PutPvObject(std::string_view key, const PvObject& value) {
+    if (value.node_->reaches(node_.get())) {
+        engine::Log::error("PVS parameter object not put under \"{}\": it contains this object", key);
+        return;
+    }
     node_->dropLinkForKey(key);
     node_->value.get_object()[sv(key)] = nullptr;
     node_->links.push_back({std::string(key), 0, value.node_});
 }
 
 void PvObject::PutPvArray(std::string_view key, const PvArray& value) {
+    if (value.node_->reaches(node_.get())) {
+        engine::Log::error("PVS parameter array not put under \"{}\": it contains this object", key);
+        return;
+    }
     node_->dropLinkForKey(key);
     node_->value.get_object()[sv(key)] = nullptr;
     node_->links.push_back({std::string(key), 0, value.node_});

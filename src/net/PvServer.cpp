@@ -507,17 +507,25 @@ void PvServer::ParseStream(double deltaSeconds) {
 
 void PvServer::readTcp() {
     auto c = client; // a callback may release the client
+    readStep([&c](char* into, std::size_t want) -> std::size_t {
+        boost::system::error_code ec;
+        const std::size_t n = c->socket.read_some(asio::buffer(into, want), ec);
+        if (ec) {
+            // End of stream or a reset: the drop watch reports it.
+            if (ec != asio::error::would_block && ec != asio::error::try_again) c->connected = false;
+            return 0;
+        }
+        return n;
+    });
+}
+
+void PvServer::readStep(const ByteSource& source) {
     const auto readInto = [&](std::string& buf, std::size_t want) {
         if (want == 0) return;
         const std::size_t at = buf.size();
         buf.resize(at + want);
-        boost::system::error_code ec;
-        const std::size_t n = c->socket.read_some(asio::buffer(buf.data() + at, want), ec);
-        buf.resize(at + (ec ? 0 : n));
-        if (ec && ec != asio::error::would_block && ec != asio::error::try_again) {
-            // End of stream or a reset: the drop watch reports it.
-            c->connected = false;
-        }
+        const std::size_t n = std::min(source(buf.data() + at, want), want);
+        buf.resize(at + n);
     };
 
     if (isHead) {

@@ -95,6 +95,12 @@ public:
     /// The lag samples kept, oldest first.
     const std::deque<std::int32_t>& lagSamples() const { return queue; }
 
+    /// Gives up to `want` bytes that have already arrived (0 when none); never waits.
+    using ByteSource = std::function<std::size_t(char* into, std::size_t want)>;
+    /// The TCP read step of the pump over another byte source: reads toward the current frame and
+    /// handles at most one complete message (fuzzing and tools; the pump uses the socket).
+    void readStep(const ByteSource& source);
+
     /// The wire text of a plain text under this connection's switches (what SendMsg frames).
     std::string encodeOutgoing(std::string_view plain) const;
     /// The plain text of a received wire text; no value (after one log line) when it fails.

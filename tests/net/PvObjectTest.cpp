@@ -83,14 +83,32 @@ TEST(PvObjectTest, GetPvArrayReturnsACopy) {
     EXPECT_EQ(p.ToString(), R"({"a":[]})");
 }
 
-TEST(PvObjectTest, SelfReferenceIsWrittenWithBoundedDepth) {
+TEST(PvObjectTest, PutsThatWouldMakeACycleAreRefused) {
     PvObject a;
     a.PutPvObject("self", a);
-    const std::string text = a.ToString();
-    std::size_t selves = 0;
-    for (auto at = text.find("\"self\""); at != std::string::npos; at = text.find("\"self\"", at + 1))
-        ++selves;
-    EXPECT_EQ(selves, static_cast<std::size_t>(PvNode::kMaxDepth) + 1);
+    EXPECT_EQ(a.ToString(), "{}");
+    PvObject b;
+    a.PutPvObject("b", b);
+    b.PutPvObject("a", a); // a -> b -> a
+    PvArray list;
+    b.PutPvArray("list", list);
+    list.PutPvObject(a); // a -> b -> list -> a
+    EXPECT_EQ(a.ToString(), R"({"b":{"list":[]}})");
+}
+
+TEST(PvObjectTest, DeepChainsAreWrittenWithBoundedDepth) {
+    PvObject root;
+    PvObject at = root;
+    for (int i = 0; i < PvNode::kMaxDepth + 5; ++i) {
+        PvObject next;
+        at.PutPvObject("n", next);
+        at = next;
+    }
+    const std::string text = root.ToString();
+    std::size_t levels = 0;
+    for (auto p = text.find("\"n\""); p != std::string::npos; p = text.find("\"n\"", p + 1))
+        ++levels;
+    EXPECT_EQ(levels, static_cast<std::size_t>(PvNode::kMaxDepth) + 1);
     EXPECT_TRUE(text.ends_with("null" + std::string(PvNode::kMaxDepth + 1, '}')));
 }
 

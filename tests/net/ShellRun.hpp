@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ludo::net::test {
@@ -22,8 +23,13 @@ inline std::string readAll(const std::filesystem::path& p) {
     return s.str();
 }
 
-/// `command` with `input` on standard input; its standard output, or none when it fails.
-inline std::optional<std::string> runTool(const std::string& command, std::string_view input) {
+struct ToolResult {
+    int status = -1; ///< exit status
+    std::string out; ///< standard output
+};
+
+/// `command` with `input` on standard input: its exit status and standard output.
+inline ToolResult runToolWithStatus(const std::string& command, std::string_view input) {
     namespace fs = std::filesystem;
     std::random_device rd;
     const fs::path dir =
@@ -38,11 +44,17 @@ inline std::optional<std::string> runTool(const std::string& command, std::strin
     const std::string full =
         "( " + command + " ) < '" + in.string() + "' > '" + out.string() + "' 2>/dev/null";
     const int rc = std::system(full.c_str());
-    std::optional<std::string> result;
-    if (rc == 0) result = readAll(out);
+    ToolResult result{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readAll(out)};
     std::error_code ec;
     fs::remove_all(dir, ec);
     return result;
+}
+
+/// `command` with `input` on standard input; its standard output, or none when it fails.
+inline std::optional<std::string> runTool(const std::string& command, std::string_view input) {
+    auto r = runToolWithStatus(command, input);
+    if (r.status != 0) return std::nullopt;
+    return std::move(r.out);
 }
 
 /// Lower-case hexadecimal of bytes (for openssl's -K and -iv).

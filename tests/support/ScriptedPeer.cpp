@@ -26,12 +26,16 @@ using tcp = asio::ip::tcp;
 
 namespace ludo::testsupport {
 
+struct ScriptedPeer::Io {
+    asio::io_context context;
+};
+
 struct ScriptedPeer::State : std::enable_shared_from_this<State> {
-    explicit State(const Options& o) : options(o), crypto(o.key), acceptor(io) {}
+    State(const Options& o, asio::io_context& context) : options(o), crypto(o.key), io(context), acceptor(context) {}
 
     Options options;
     net::CryptoUtils crypto;
-    asio::io_context io;
+    asio::io_context& io;
     tcp::acceptor acceptor;
     std::shared_ptr<tcp::socket> client; // io thread only
     std::thread thread;
@@ -152,7 +156,8 @@ struct ScriptedPeer::State : std::enable_shared_from_this<State> {
     }
 };
 
-ScriptedPeer::ScriptedPeer(Options options) : options_(options), state_(std::make_shared<State>(options)) {
+ScriptedPeer::ScriptedPeer(Options options)
+    : options_(options), io_(std::make_unique<Io>()), state_(std::make_shared<State>(options, io_->context)) {
     auto& a = state_->acceptor;
     const bool v6 = options.family == Family::V6;
     tcp::endpoint ep(v6 ? asio::ip::make_address("::1") : asio::ip::make_address("127.0.0.1"), options.port);
@@ -175,6 +180,10 @@ ScriptedPeer::~ScriptedPeer() {
         s->io.stop();
     });
     s->thread.join();
+    // Handlers still queued hold the state; destroying the context releases them and it.
+    s.reset();
+    state_.reset();
+    io_.reset();
 }
 
 std::string ScriptedPeer::host() const {

@@ -86,9 +86,11 @@ public:
     static void pumpFrames(const std::function<void()>& pump, int frames);
 
     struct State;
+    struct Io;
 
 private:
     Options options_;
+    std::unique_ptr<Io> io_; // outlives the state that its pending handlers hold
     std::shared_ptr<State> state_;
 };
 

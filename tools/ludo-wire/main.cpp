@@ -1,0 +1,289 @@
+// ludo-wire: encodes and decodes game-server payloads and frames, and dumps captures.
+//
+//   ludo-wire encode --key K      text on stdin -> wire text (gzip, Base64, AES, Base64)
+//   ludo-wire decode --key K      wire text on stdin -> the plain text exactly as sent
+//   ludo-wire frame               payload on stdin -> 4-byte big-endian length + payload
+//   ludo-wire unframe             frames on stdin -> one payload per line
+//   ludo-wire dump --key K [FILE] frames from FILE or stdin -> command and parameters per message
+//
+// The key can also come from --key-file or $LUDO_GAME_KEY, which keeps it out of the shell history
+// and the process list. dump masks passwords and tokens unless --show-secrets is given.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "engine/Log.hpp"
+#include "net/Base64.hpp"
+#include "net/CryptoUtils.hpp"
+#include "net/GZipUtils.hpp"
+#include "net/PvServer.hpp"
+#include "net/WireTrace.hpp"
+
+namespace {
+
+namespace json = boost::json;
+using ludo::net::CryptoUtils;
+using ludo::net::GZipUtils;
+using ludo::net::PvServer;
+
+struct KeyOptions {
+    std::string key;
+    std::string keyFile;
+    bool noGzip = false;
+    bool noEncrypt = false;
+};
+
+std::string readStream(std::istream& in) {
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void stripOneNewline(std::string& s) {
+    if (s.ends_with("\r\n")) {
+        s.resize(s.size() - 2);
+    } else if (s.ends_with('\n')) {
+        s.pop_back();
+    }
+}
+
+std::string trimmed(std::string s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+// The key from --key, --key-file or $LUDO_GAME_KEY; none when encryption is off.
+std::optional<std::string> resolveKey(const KeyOptions& o, std::string& error) {
+    if (o.noEncrypt) return std::string();
+    if (!o.key.empty()) return o.key;
+    if (!o.keyFile.empty()) {
+        std::ifstream f(o.keyFile, std::ios::binary);
+        if (!f) {
+            error = "cannot read the key file " + o.keyFile;
+            return std::nullopt;
+        }
+        std::string k = readStream(f);
+        stripOneNewline(k);
+        return k;
+    }
+    if (const char* env = std::getenv("LUDO_GAME_KEY"); env && *env) return std::string(env);
+    error = "no key: give --key, --key-file or set LUDO_GAME_KEY (or --no-encrypt)";
+    return std::nullopt;
+}
+
+struct Codec {
+    bool gzip;
+    bool encrypt;
+    CryptoUtils crypto;
+
+    std::string encode(std::string_view plain) const {
+        std::string t(plain);
+        if (gzip) t = GZipUtils::zip(t);
+        if (encrypt) t = crypto.Encrypt(t);
+        return t;
+    }
+    std::optional<std::string> decode(std::string_view wire, std::string& why) const {
+        std::string t(wire);
+        if (encrypt) {
+            auto p = crypto.Decrypt(t);
+            if (!p) {
+                why = "does not decipher with this key";
+                return std::nullopt;
+            }
+            t = std::move(*p);
+        }
+        if (gzip) {
+            auto bytes = ludo::net::Base64::decode(t);
+            if (!bytes) {
+                why = "the deciphered text is not Base64";
+                return std::nullopt;
+            }
+            auto un = GZipUtils::unzipBytes(*bytes, GZipUtils::kDefaultMaxUnzipped, &why);
+            if (!un) return std::nullopt;
+            t = std::move(*un);
+        }
+        return t;
+    }
+};
+
+// Splits a byte stream into frame payloads; stops at a cut-off frame or an impossible length.
+struct FrameReader {
+    std::string_view data;
+    std::size_t pos = 0;
+    std::size_t maxFrame;
+
+    enum class Step { Frame, End, Truncated, TooLarge };
+    Step next(std::string_view& payload, std::uint32_t& announced) {
+        if (pos == data.size()) return Step::End;
+        if (data.size() - pos < 4) return Step::Truncated;
+        announced = PvServer::BytesToInt(data, pos);
+        if (announced > maxFrame) return Step::TooLarge;
+        if (data.size() - pos - 4 < announced) return Step::Truncated;
+        payload = data.substr(pos + 4, announced);
+        pos += 4 + announced;
+        return Step::Frame;
+    }
+};
+
+void addKeyOptions(CLI::App* cmd, KeyOptions& o) {
+    cmd->add_option("--key", o.key, "the game-server payload key (prefer --key-file or $LUDO_GAME_KEY)");
+    cmd->add_option("--key-file", o.keyFile, "read the key from this file (one line)");
+    cmd->add_flag("--no-gzip", o.noGzip, "the payloads are not compressed");
+    cmd->add_flag("--no-encrypt", o.noEncrypt, "the payloads are not enciphered");
+}
+
+int fail(const std::string& message) {
+    std::cerr << "ludo-wire: " << message << "\n";
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The library's own log lines would mix with the output; failures are reported here instead.
+    ludo::engine::Log::setEnabled(false);
+
+    CLI::App app{"ludo-wire: encode, decode, frame and dump game-server payloads"};
+    app.require_subcommand(1);
+    KeyOptions keys;
+    bool raw = false;
+    std::size_t maxFrame = 16u * 1024u * 1024u;
+    std::string file;
+    bool showSecrets = false;
+
+    auto* encode = app.add_subcommand("encode", "read a text on stdin and print its wire text");
+    addKeyOptions(encode, keys);
+    encode->add_flag("--raw", raw, "keep a trailing newline of the input as part of the text");
+
+    auto* decode =
+        app.add_subcommand("decode", "read a wire text on stdin and print the plain text exactly as sent");
+    addKeyOptions(decode, keys);
+
+    auto* frame =
+        app.add_subcommand("frame", "read a payload on stdin and write it as one length-prefixed frame");
+    frame->add_flag("--raw", raw, "keep a trailing newline of the input as part of the payload");
+
+    auto* unframe =
+        app.add_subcommand("unframe", "read frames on stdin and print each payload on its own line");
+    unframe->add_option("--max-frame", maxFrame, "largest frame accepted, in bytes")->capture_default_str();
+
+    auto* dump = app.add_subcommand("dump", "print the command and parameters of every frame of a capture");
+    addKeyOptions(dump, keys);
+    dump->add_option("file", file, "capture file (default: standard input)");
+    dump->add_option("--max-frame", maxFrame, "largest frame accepted, in bytes")->capture_default_str();
+    dump->add_flag("--show-secrets", showSecrets, "do not mask passwords and tokens");
+
+    CLI11_PARSE(app, argc, argv);
+
+    std::string error;
+    const auto needCodec = [&]() -> std::optional<Codec> {
+        auto key = resolveKey(keys, error);
+        if (!key) return std::nullopt;
+        return Codec{!keys.noGzip, !keys.noEncrypt, CryptoUtils(*key)};
+    };
+
+    if (*encode) {
+        auto codec = needCodec();
+        if (!codec) return fail(error);
+        std::string text = readStream(std::cin);
+        if (!raw) stripOneNewline(text);
+        std::cout << codec->encode(text) << "\n";
+        return 0;
+    }
+    if (*decode) {
+        auto codec = needCodec();
+        if (!codec) return fail(error);
+        std::string why;
+        auto plain = codec->decode(trimmed(readStream(std::cin)), why);
+        if (!plain) return fail("the wire text " + why);
+        std::cout.write(plain->data(), static_cast<std::streamsize>(plain->size()));
+        return 0;
+    }
+    if (*frame) {
+        std::string payload = readStream(std::cin);
+        if (!raw) stripOneNewline(payload);
+        if (payload.size() > UINT32_MAX) return fail("the payload is too large for a 32-bit length");
+        const std::string out = PvServer::IntToBytes(static_cast<std::uint32_t>(payload.size())) + payload;
+        std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+        return 0;
+    }
+
+    // unframe and dump read a stream of frames.
+    std::string data;
+    if (*dump && !file.empty()) {
+        std::ifstream f(file, std::ios::binary);
+        if (!f) return fail("cannot read " + file);
+        data = readStream(f);
+    } else {
+        data = readStream(std::cin);
+    }
+    std::optional<Codec> codec;
+    if (*dump) {
+        codec = needCodec();
+        if (!codec) return fail(error);
+    }
+    FrameReader reader{data, 0, maxFrame};
+    int index = 0;
+    int bad = 0;
+    for (;;) {
+        std::string_view payload;
+        std::uint32_t announced = 0;
+        const auto step = reader.next(payload, announced);
+        if (step == FrameReader::Step::End) break;
+        if (step == FrameReader::Step::Truncated) {
+            std::cerr << "ludo-wire: the stream ends inside a frame at byte " << reader.pos << "\n";
+            return 1;
+        }
+        if (step == FrameReader::Step::TooLarge) {
+            std::cerr << "ludo-wire: frame at byte " << reader.pos << " announces " << announced
+                      << " bytes, above --max-frame; the rest cannot be read\n";
+            return 1;
+        }
+        ++index;
+        if (*unframe) {
+            std::cout.write(payload.data(), static_cast<std::streamsize>(payload.size()));
+            std::cout << "\n";
+            continue;
+        }
+        std::string why;
+        auto plain = codec->decode(payload, why);
+        json::error_code ec;
+        json::value v;
+        if (plain) v = json::parse(*plain, ec);
+        if (!plain || ec || !v.is_object()) {
+            ++bad;
+            std::cerr << "#" << index << " dropped: "
+                      << (!plain ? why
+                          : ec   ? "not JSON (" + ec.message() + ")"
+                                 : std::string("not a JSON object"))
+                      << "\n";
+            continue;
+        }
+        const auto& o = v.get_object();
+        std::string command;
+        if (auto* u = o.if_contains("_URI"); u && u->is_string()) command = std::string(u->get_string());
+        json::value param = json::object();
+        const char* where = "param";
+        if (auto* p = o.if_contains("param")) {
+            param = *p;
+        } else if (auto* q = o.if_contains("PARAM")) {
+            param = *q;
+            where = "PARAM";
+        }
+        if (!showSecrets) param = ludo::net::WireTrace::masked(command, param);
+        std::cout << "#" << index << " " << (std::string_view(where) == "PARAM" ? "request " : "message ")
+                  << (command.empty() ? "(no _URI)" : command) << " " << json::serialize(param) << "\n";
+    }
+    return bad == 0 ? 0 : 2;
+}
