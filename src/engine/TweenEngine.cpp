@@ -152,7 +152,9 @@ void TweenEngine::finishNow(Tween& t) {
 
 void TweenEngine::retire(Tween& t) {
     t.killed = true;
-    Tween::invoke(t.onKill);
+    // Taken out first: nothing of the tween is touched after its last callback.
+    Tween::Callback last = std::move(t.onKill);
+    Tween::invoke(last);
 }
 
 void TweenEngine::killOne(Tween& t, KillMode mode) {
