@@ -210,6 +210,13 @@ TEST_F(TweenTest, EndlessLoopsRunUntilKilled) {
     frames(20);
     EXPECT_FALSE(h.isActive());
     EXPECT_EQ(tr.localRotation, held);
+
+    // Completing an endless tween finishes the cycle under way: here the second, running backwards.
+    Tweens::localMoveX(tr, 10.0f, 0.25).setLoops(-1, LoopType::Yoyo).onComplete(note("done"));
+    frames(20);
+    Tweens::kill(tr, KillMode::Complete);
+    EXPECT_EQ(tr.localPosition.x, 0.0f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"done@" + std::to_string(frame())}));
 }
 
 TEST_F(TweenTest, RealTimeTweenIgnoresEngineAndTweenTimeScales) {
@@ -223,8 +230,16 @@ TEST_F(TweenTest, RealTimeTweenIgnoresEngineAndTweenTimeScales) {
     Tweens::localMoveX(other.transform(), 10.0f, 0.5).setEase(Ease::Linear).onComplete([&] {
         gameEnd = static_cast<int>(frame());
     });
+    GameObject& third = engine.createObject("Third");
+    int seqEnd = 0;
+    Sequence s = Tweens::sequence();
+    s.append(Tweens::scale(third.transform(), 2.0f, 0.25))
+        .append(Tweens::scale(third.transform(), 3.0f, 0.25));
+    s.setUpdate(TweenTime::Unscaled).onComplete([&] { seqEnd = static_cast<int>(frame()); });
     frames(30);
     EXPECT_EQ(realEnd, 30);
+    EXPECT_EQ(seqEnd, 30);
+    EXPECT_EQ(third.transform().localScale.x, 3.0f);
     EXPECT_EQ(tr.localPosition.x, 10.0f);
     // Game time moves at 0.5 * 0.25 of real time: 1/8 of the way after half a second.
     EXPECT_NEAR(other.transform().localPosition.x, 1.25f, 1e-4);
@@ -426,6 +441,29 @@ TEST_F(TweenTest, SequenceStartsEachChildFromWhereThePreviousLeftIt) {
     EXPECT_NEAR(tr.localPosition.x, 40.0f, 1e-3);
     frames(6);
     EXPECT_EQ(tr.localPosition.x, 0.0f);
+}
+
+TEST_F(TweenTest, SequencesNestInsideSequences) {
+    tr.localPosition = {0, 0, 0};
+    Sequence inner = Tweens::sequence();
+    inner.append(Tweens::localMoveX(tr, 10.0f, 0.25).setEase(Ease::Linear))
+        .appendCallback(note("inner half"))
+        .append(Tweens::localMoveY(tr, 10.0f, 0.25).setEase(Ease::Linear));
+    inner.onComplete(note("inner"));
+    Sequence outer = Tweens::sequence();
+    outer.appendInterval(0.25).append(inner).join(Tweens::scale(tr, 2.0f, 0.5).setEase(Ease::Linear));
+    outer.onComplete(note("outer"));
+    EXPECT_TRUE(inner.isActive()); // alive as part of the outer one
+    EXPECT_NEAR(outer.duration(), 0.75, 1e-12);
+    frames(15);
+    EXPECT_EQ(tr.localPosition.x, 0.0f);
+    frames(15);
+    EXPECT_EQ(tr.localPosition.x, 10.0f);
+    EXPECT_NEAR(tr.localScale.x, 1.5f, 1e-4);
+    frames(15);
+    EXPECT_EQ(tr.localPosition, (Vec3{10, 10, 0}));
+    EXPECT_EQ(tr.localScale.x, 2.0f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"inner half@30", "inner@45", "outer@45"}));
 }
 
 // --- Killing ----------------------------------------------------------------------------------------
