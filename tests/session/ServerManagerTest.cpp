@@ -153,6 +153,26 @@ TEST_F(ServerManagerTest, PeerDownIsRetriedEveryTwoSecondsAndLoggedInWhenBack) {
     EXPECT_EQ(text(login->param, "USERNAME"), kToken);
 }
 
+TEST_F(ServerManagerTest, KeepAlivePingsEverySevenSecondsAndAnsweredPingsKeepTheConnection) {
+    ScriptedPeer peer(greetingPeer()); // answers every ping
+    connectTo(peer);
+    const double greetedAt = now();
+    bool lost = false;
+    auto sub = ServerManager::OnConnectionLostEventer.add([&](const PvObject&) { lost = true; });
+    ASSERT_TRUE(runUntil([&] { return peer.pendingRequests() > 0; }));
+    auto ping = peer.nextRequest();
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->command, "_ping_pong");
+    // The keep-alive clock starts with the connection object, a few frames before the greeting.
+    EXPECT_GT(now() - greetedAt, 6.5);
+    EXPECT_LE(now() - greetedAt, 7.0 + 2 * kStep);
+    while (now() < greetedAt + 22.0)
+        frame();
+    EXPECT_FALSE(lost) << "answered pings must not count as a lost connection";
+    EXPECT_TRUE(hub().pvs->isConnected());
+    EXPECT_TRUE(logMentions("lagValue="));
+}
+
 // --- login error ------------------------------------------------------------------------------------
 
 TEST_F(ServerManagerTest, LoginErrorClearsTokenBeforeBothEventsInOrder) {
