@@ -27,7 +27,7 @@ endfunction()
 
 # One test program per room: tests/<room>/*Test.cpp, linked with the room and the test fixtures.
 function(ludo_room_tests room)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;ENV" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${room}/*.cpp)
   if(NOT sources)
     return()
@@ -37,6 +37,9 @@ function(ludo_room_tests room)
   target_link_libraries(test_${tname} PRIVATE ludo_testsupport ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${tname} PRIVATE LUDO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                    LUDO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(test_${tname} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  set(props TIMEOUT 300)
+  if(T_ENV)
+    list(APPEND props ENVIRONMENT "${T_ENV}")
+  endif()
+  gtest_discover_tests(test_${tname} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
