@@ -13,6 +13,7 @@ namespace ludo::engine {
 void Tween::invoke(Callback& slot) {
     if (!slot) return;
     Tween::Callback running = std::move(slot);
+    slot = nullptr; // a moved-from function is only "valid", not surely empty
     try {
         running();
     } catch (const std::exception& e) {
