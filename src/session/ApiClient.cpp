@@ -16,17 +16,12 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-// Only the two picture formats the API serves; everything else is refused before decoding.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#include <stb/stb_image.h>
+// Picture reduction only; decoding lives in the engine's ImageDecoder.
 #define STB_IMAGE_RESIZE_STATIC
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
 
+#include "engine/ImageDecoder.hpp"
 #include "engine/Log.hpp"
 #include "model/Encrypt.hpp"
 
@@ -525,22 +520,9 @@ void ApiClient::UploadFileByte(std::vector<std::uint8_t> fileBytes) {
 // Pictures
 
 SpritePtr ApiClient::decodePicture(std::span<const std::uint8_t> bytes, std::string label) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int size = static_cast<int>(bytes.size());
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, size, &width, &height, &channels)) return nullptr;
-    if (width <= 0 || height <= 0 ||
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPicturePixels)
-        return nullptr;
-    stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
-    if (!pixels) return nullptr;
-    auto sprite = std::make_shared<Sprite>();
-    sprite->name = std::move(label);
-    sprite->width = width;
-    sprite->height = height;
-    sprite->rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-    stbi_image_free(pixels);
+    SpritePtr decoded = engine::ImageDecoder::decode(bytes, std::move(label));
+    if (!decoded) return nullptr;
+    auto sprite = std::make_shared<Sprite>(*decoded);
     sprite->pivot = {0.5f, 0.5f};
     sprite->pixelsPerUnit = kPixelsPerUnit;
     return sprite;
@@ -579,21 +561,13 @@ void ApiClient::loadImage(const std::string& url, ImageTarget image, SpriteActio
 }
 
 std::optional<std::vector<std::uint8_t>> ApiClient::readLocalFile(const std::string& path) {
-    if (path.empty() || path.find("://") != std::string::npos) {
-        Log::warn("Only local picture files are read, not '{}'", redactUrl(path));
-        return std::nullopt;
-    }
+    // The callers log the one failure line; no reason is added here.
+    if (path.empty() || path.find("://") != std::string::npos) return std::nullopt;
     // Checked before opening (opening a device can have effects) and again on the open descriptor.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        Log::warn("'{}' is not a readable regular file", path);
-        return std::nullopt;
-    }
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        Log::warn("'{}' could not be opened", path);
-        return std::nullopt;
-    }
+    if (fd < 0) return std::nullopt;
     std::optional<std::vector<std::uint8_t>> bytes;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<std::uint64_t>(info.st_size) <= kMaxBodyBytes) {
@@ -607,7 +581,6 @@ std::optional<std::vector<std::uint8_t>> ApiClient::readLocalFile(const std::str
         if (got == buffer.size()) bytes = std::move(buffer);
     }
     ::close(fd);
-    if (!bytes) Log::warn("'{}' could not be read", path);
     return bytes;
 }
 

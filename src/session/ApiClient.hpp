@@ -57,8 +57,6 @@ public:
 
     /// Largest answer kept in memory; a longer one ends the transfer as an error.
     static constexpr std::size_t kMaxBodyBytes = 32u << 20;
-    /// Largest picture decoded, in pixels.
-    static constexpr std::uint64_t kMaxPicturePixels = 16u << 20;
     static constexpr float kPixelsPerUnit = 10.0f;
 
     explicit ApiClient(ApiSettings settings);
