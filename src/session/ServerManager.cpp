@@ -115,14 +115,6 @@ void ServerManager::resetConfiguration() {
 }
 
 ServerManager::ServerManager() {
-    if (Instance) {
-        // The run has its hub already; this one removes itself once it wakes.
-        duplicate_ = true;
-        return;
-    }
-    Instance = this;
-    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
-
     if (configuredSettings()) {
         settings_ = *configuredSettings();
     } else {
@@ -134,13 +126,21 @@ ServerManager::ServerManager() {
     secretKey = settings_.request_hash_key;
     cashGame = settings_.cash_game;
 
+    api_ = std::make_unique<ApiClient>(ApiSettings{settings_.api_base_url, settings_.api_base_url_quill,
+                                                   settings_.authorization_token, settings_.request_hash_key,
+                                                   settings_.pinned_public_key, settings_.ca_file});
+    if (Instance) {
+        // The run has its hub already; this one removes itself once it starts.
+        duplicate_ = true;
+        return;
+    }
+    Instance = this;
+    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
+
     // The endpoint table is built once per run, from the addresses of the first hub.
     Constants::SiteUrl::init(
         {settings_.api_base_url, settings_.api_base_url_quill, settings_.api_key, settings_.store_url});
 
-    api_ = std::make_unique<ApiClient>(ApiSettings{settings_.api_base_url, settings_.api_base_url_quill,
-                                                   settings_.authorization_token, settings_.request_hash_key,
-                                                   settings_.pinned_public_key, settings_.ca_file});
     api_->setAccessTokenSource([] {
         return engine::ProtectedStore::instance().get(Constants::PKeys::ACCESS_TOKEN).value_or(std::string());
     });
@@ -174,6 +174,11 @@ void ServerManager::onDestroy() {
     if (duplicate_) return;
     engine::Services::instance().screen->setSleepTimeout(engine::SleepTimeout::SystemSetting);
     if (Instance == this) Instance = nullptr;
+}
+
+void ServerManager::onDisable() {
+    // Deactivation stopped the routines; a later loss must be able to start a new reconnect.
+    reconnect_ = {};
 }
 
 void ServerManager::applyReporter() {

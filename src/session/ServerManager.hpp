@@ -267,6 +267,7 @@ public:
 protected:
     void start() override;
     void update() override;
+    void onDisable() override;
     void onDestroy() override;
 
 private:

@@ -466,6 +466,19 @@ TEST_F(ServerManagerTest, HubKeepsScreenAwakeAndRunningAndGivesSleepBackWhenDest
     EXPECT_EQ(screen_->sleepTimeout, SleepTimeout::SystemSetting);
 }
 
+TEST_F(ServerManagerTest, ASecondHubRemovesItselfAndTheFirstStays) {
+    startProgram();
+    frame();
+    ServerManager* first = ServerManager::Instance;
+    ASSERT_NE(first, nullptr);
+    ludo::engine::Weak<ludo::engine::GameObject> second = &engine_->createObject("AnotherHub");
+    second->addComponent<ServerManager>();
+    runFrames(2);
+    EXPECT_TRUE(second.expired());
+    EXPECT_EQ(ServerManager::Instance, first);
+    EXPECT_EQ(screen_->sleepTimeout, SleepTimeout::NeverSleep) << "the removed hub gives nothing back";
+}
+
 TEST_F(ServerManagerTest, LogIsOnExactlyWhileTheReporterIsActive) {
     startProgram();
     frame();
