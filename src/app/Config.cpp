@@ -120,6 +120,28 @@ std::string validate(DeploymentSettings& s, const std::string& name, const std::
     return {};
 }
 
+// The bare key a "key = value" line starts with, or empty; names the key of a parse error.
+std::string keyOnLine(std::string_view text, std::size_t line) {
+    for (std::size_t i = 1; i < line; ++i) {
+        const auto nl = text.find('\n');
+        if (nl == std::string_view::npos) return {};
+        text.remove_prefix(nl + 1);
+    }
+    text = text.substr(0, text.find('\n'));
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos) return {};
+    std::string_view key = text.substr(0, eq);
+    while (!key.empty() && (key.front() == ' ' || key.front() == '\t'))
+        key.remove_prefix(1);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+        key.remove_suffix(1);
+    const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
+    });
+    return bare ? std::string(key) : std::string();
+}
+
 std::string joined(const std::vector<std::string_view>& names) {
     std::string out;
     for (auto n : names) {
@@ -186,11 +208,12 @@ ConfigLoad Config::fromText(std::string_view text, const std::string& name,
     try {
         table = toml::parse(text, name);
     } catch (const toml::parse_error& e) {
-        // The parser's description names what it expected, not the text around it.
+        // Only the position: the parser's own description can quote the text, secrets included.
         const auto& where = e.source().begin;
-        return {std::nullopt, "settings " + name + ": not valid TOML at line " + std::to_string(where.line) +
-                                  ", column " + std::to_string(where.column) + ": " +
-                                  std::string(e.description())};
+        std::string message = "settings " + name + ": not valid TOML at line " + std::to_string(where.line) +
+                              ", column " + std::to_string(where.column);
+        if (auto key = keyOnLine(text, where.line); !key.empty()) message += " (key \"" + key + "\")";
+        return {std::nullopt, message};
     }
 
     Config c = developmentDefaults();
@@ -198,7 +221,7 @@ ConfigLoad Config::fromText(std::string_view text, const std::string& name,
     for (const auto& k : textKeys) {
         const toml::node* node = table.get(k.key);
         if (!node) {
-            missing.push_back(k.key);
+            if (k.key != "ca_file") missing.push_back(k.key); // optional: most operators need none
             continue;
         }
         if (!node->is_string())

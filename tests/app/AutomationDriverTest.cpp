@@ -211,6 +211,64 @@ TEST(AutomationDriverTest, WaitUntilAnswersAMatchAtOnceAndAMismatchAtItsTimeout)
     EXPECT_TRUE(isOk(absent)) << errorOf(absent);
 }
 
+TEST(AutomationDriverTest, TreeAndGetDescribeTheObjectsAndClickOrTypeOnNothingIsAnError) {
+    TempDir data;
+    Driver d(data.path());
+    const auto all = d.ask(R"({"cmd":"tree"})");
+    ASSERT_TRUE(isOk(all)) << errorOf(all);
+    ASSERT_TRUE(all.at("tree").is_array());
+    ASSERT_FALSE(all.at("tree").as_array().empty()) << "the first scene has objects";
+    // Walk down the first branch: each path's tree and description name the same object.
+    std::string path;
+    const json::object* node = &all.at("tree").as_array().front().as_object();
+    for (;;) {
+        const std::string name(node->at("name").as_string());
+        path += (path.empty() ? "" : "/") + name;
+        const auto sub = d.ask(json::serialize(json::object{{"cmd", "tree"}, {"path", path}}));
+        ASSERT_TRUE(isOk(sub)) << path << ": " << errorOf(sub);
+        EXPECT_EQ(sub.at("tree").at("name"), json::value(name));
+        const auto got = d.ask(json::serialize(json::object{{"cmd", "get"}, {"path", path}}));
+        ASSERT_TRUE(isOk(got)) << path << ": " << errorOf(got);
+        const auto& o = got.at("object").as_object();
+        EXPECT_EQ(o.at("name"), json::value(name));
+        EXPECT_EQ(o.at("active"), node->at("active"));
+        EXPECT_TRUE(o.contains("activeInHierarchy"));
+        EXPECT_TRUE(o.contains("position"));
+        const auto exists = d.ask(json::serialize(
+            json::object{{"cmd", "waitUntil"}, {"path", path}, {"property", "name"}, {"equals", name}}));
+        EXPECT_TRUE(isOk(exists)) << errorOf(exists);
+        const auto& children = node->at("children").as_array();
+        if (children.empty()) break;
+        node = &children.front().as_object();
+    }
+
+    struct Case {
+        const char* line;
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {R"({"cmd":"get","path":"No/Such/Object"})", "no object at \"No/Such/Object\""},
+        {R"({"cmd":"tree","path":"No/Such"})", "no object at"},
+        {R"({"cmd":"click","path":"No/Such/Button"})", "missing"},
+        {R"({"cmd":"type","path":"No/Such/Field","text":"hello"})", "missing"},
+        {R"({"cmd":"type","path":"No/Such/Field"})", "missing \"text\""},
+    };
+    for (const auto& c : cases) {
+        const auto a = d.ask(c.line);
+        EXPECT_FALSE(isOk(a)) << c.line;
+        EXPECT_NE(errorOf(a).find(c.errorHas), std::string::npos) << c.line << " -> " << errorOf(a);
+    }
+}
+
+TEST(AutomationDriverTest, NetAnswersWithTheMessageRecord) {
+    TempDir data;
+    Driver d(data.path());
+    const auto first = d.ask(R"({"cmd":"net"})");
+    ASSERT_TRUE(isOk(first)) << errorOf(first);
+    ASSERT_TRUE(first.at("messages").is_array());
+    EXPECT_TRUE(first.at("dropped").is_number());
+}
+
 TEST(AutomationDriverTest, StoredSettingsRoundTripAndSurviveARestart) {
     TempDir data;
     {
