@@ -35,11 +35,20 @@ private:
     std::filesystem::path path_;
 };
 
+// The user's own settings file must not change what a test sees.
+LudoProcess::Env isolated(const std::filesystem::path& dir) {
+    LudoProcess::Env env;
+    env.set = {{"XDG_CONFIG_HOME", (dir / "config").string()}};
+    env.unset = {"LUDO_CONFIG"};
+    return env;
+}
+
 // A driver session on stdio with its own data folder.
 class Driver {
 public:
     explicit Driver(const std::filesystem::path& dataDir)
-        : process_({"--headless", "--automation", "stdio", "--data-dir", dataDir.string()}) {}
+        : process_({"--headless", "--automation", "stdio", "--data-dir", dataDir.string()},
+                   isolated(dataDir)) {}
 
     json::object ask(const std::string& line) {
         EXPECT_TRUE(process_.writeLine(line));
@@ -175,7 +184,8 @@ TEST(AutomationDriverTest, AdvanceMovesTheFrameClockByWholeFixedSteps) {
 
 TEST(AutomationDriverTest, TheFrameRateSetsTheStep) {
     TempDir data;
-    LudoProcess p({"--headless", "--automation", "stdio", "--fps", "20", "--data-dir", data.path().string()});
+    LudoProcess p({"--headless", "--automation", "stdio", "--fps", "20", "--data-dir", data.path().string()},
+                  isolated(data.path()));
     p.writeLine(R"({"cmd":"advance","seconds":0})");
     p.writeLine(R"({"cmd":"advance","seconds":1})");
     const auto before = json::parse(p.readLine().value_or("{}")).as_object();
@@ -313,7 +323,7 @@ TEST(AutomationDriverTest, EndOfInputEndsCleanlyAndStandardOutputHoldsOnlyAnswer
     TempDir data;
     const auto r =
         LudoProcess::run({"--headless", "--automation", "stdio", "--data-dir", data.path().string()},
-                         "{\"cmd\":\"scene\"}\nnot json\n{\"cmd\":\"scene\"}");
+                         "{\"cmd\":\"scene\"}\nnot json\n{\"cmd\":\"scene\"}", isolated(data.path()));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Three lines in (the last without a newline), three answers out, each one JSON object.
     std::istringstream lines(r.out);
@@ -331,7 +341,8 @@ TEST(AutomationDriverTest, EndOfInputEndsCleanlyAndStandardOutputHoldsOnlyAnswer
 
 TEST(AutomationDriverTest, TcpTransportAnswersOnALoopbackPortOneClientAfterAnother) {
     TempDir data;
-    LudoProcess p({"--headless", "--automation", "tcp:127.0.0.1:0", "--data-dir", data.path().string()});
+    LudoProcess p({"--headless", "--automation", "tcp:127.0.0.1:0", "--data-dir", data.path().string()},
+                  isolated(data.path()));
     // The log names the port that was chosen.
     const std::regex listening(R"(listening on tcp:127\.0\.0\.1:(\d+))");
     int port = 0;
@@ -387,7 +398,8 @@ TEST(AutomationDriverTest, OnlyLoopbackAddressesAreAccepted) {
     TempDir data;
     for (const auto& c : cases) {
         const auto r =
-            LudoProcess::run({"--headless", "--automation", c.spec, "--data-dir", data.path().string()}, "");
+            LudoProcess::run({"--headless", "--automation", c.spec, "--data-dir", data.path().string()}, "",
+                             isolated(data.path()));
         EXPECT_EQ(r.exitCode, c.exitCode) << c.spec;
         EXPECT_NE(r.err.find("--automation"), std::string::npos) << c.spec << ": " << r.err;
     }

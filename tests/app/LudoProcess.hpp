@@ -25,6 +25,7 @@ public:
     LudoProcess& operator=(const LudoProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
     /// Writes one line (a newline is added) to the child's standard input.
     bool writeLine(const std::string& line);
     /// Writes raw bytes to the child's standard input.
