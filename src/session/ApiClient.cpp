@@ -212,6 +212,9 @@ ApiClient::ApiClient(ApiSettings settings) : settings_(std::move(settings)) {
         Log::error("The authorization_token setting holds a line break; the plain requests go without it");
         settings_.authorizationToken.clear();
     }
+    if (settings_.pinnedPublicKey.empty())
+        Log::warn(
+            "No pinned_public_key is set: the hashed requests trust the certificate authorities instead");
 }
 
 ApiClient::~ApiClient() {
@@ -260,7 +263,7 @@ std::unique_ptr<ApiClient::Transfer> ApiClient::newTransfer(const std::string& u
     t->set(CURLOPT_FOLLOWLOCATION, 1L);
     t->set(CURLOPT_MAXREDIRS, 10L);
     t->set(CURLOPT_ACCEPT_ENCODING, "");
-    if (family == Family::Hashed) {
+    if (family == Family::Hashed && !settings_.pinnedPublicKey.empty()) {
         if (t->setup == CURLE_OK) t->setup = certificateCheck().attachTo(t->easy);
     } else {
         t->set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -549,8 +552,7 @@ void ApiClient::loadImage(const std::string& url, ImageTarget image, SpriteActio
         }
         SpritePtr sprite =
             decodePicture({reinterpret_cast<const std::uint8_t*>(o.body.data()), o.body.size()}, address);
-        if (!sprite) {
-            Log::warn("Picture at {} could not be decoded; not shown", address);
+        if (!sprite) { // the decoder has logged why
             if (action) action(nullptr);
             return;
         }

@@ -4,7 +4,8 @@
 // be in flight and each ends in its callback on the main thread, inside pump(), in the frame the
 // transfer ends. Two families:
 //   - hashed requests (wsPost with an error callback, wsGet): the request hash of their fields in
-//     "Token-Hash" and "Authorization", and the server trusted by its pinned key (CertPublicKey);
+//     "Token-Hash" and "Authorization", and the server trusted by its pinned key (CertPublicKey), or,
+//     when no key is pinned, by the same certificate checks as the plain requests;
 //   - plain requests (wsGetQuill, multipart wsPost, UploadFileByte, loadImage): the usual certificate
 //     checks (plus the optional extra authority of the settings) and the fixed authorisation token.
 // Only http and https addresses are fetched. Secrets never reach the log, and addresses are logged
@@ -37,7 +38,8 @@ struct ApiSettings {
     std::string apiBaseUrlForLudoQuill; ///< api_base_url_quill, ends with "/"
     std::string authorizationToken;     ///< authorization_token: the plain requests' fixed token
     std::string requestHashKey;         ///< request_hash_key: the key of the request hash
-    std::string pinnedPublicKey;        ///< pinned_public_key: the API certificate's key, lower-case hex
+    std::string pinnedPublicKey;        ///< pinned_public_key: the API certificate's key, lower-case hex;
+                                        ///< empty: no pin, the certificate authorities decide
     std::string caFile;                 ///< ca_file: optional extra authority of the plain requests
 };
 

@@ -238,6 +238,31 @@ TEST_F(ApiClientTest, AServerWithAnotherKeyIsRefusedAsAConnectionError) {
     EXPECT_EQ(body, "{}");
 }
 
+TEST_F(ApiClientTest, WithoutAPinHashedRequestsNeedATrustedAuthority) {
+    server.route("GET", "/api/v1/appsetting", [](const RecordedRequest&) { return Reply{200, "{}"}; });
+    struct Case {
+        std::string caFile;
+        bool reached;
+    };
+    const Case cases[] = {{server.certificatePath(), true}, {"", false}};
+    for (const Case& c : cases) {
+        ApiSettings settings = settingsFor(server);
+        settings.pinnedPublicKey.clear();
+        settings.caFile = c.caFile;
+        ApiClient unpinned(settings);
+        std::optional<std::string> body, error;
+        unpinned.wsGet(
+            url("api/v1/appsetting"), [&](const std::string& b) { body = b; },
+            [&](const std::string& e) { error = e; });
+        ASSERT_TRUE(pumpUntil(unpinned, [&] { return body || error; }));
+        EXPECT_EQ(body.has_value(), c.reached) << "ca_file '" << c.caFile << "'";
+        if (!c.reached) {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_TRUE(error->starts_with("Error: ")) << *error;
+        }
+    }
+}
+
 TEST_F(ApiClientTest, CertificateCheckComparesTheKeyWithThePin) {
     HttpsServer other;
     ASSERT_TRUE(other.ok()) << other.error();
