@@ -826,7 +826,7 @@ def make_ui():
           + rect(10, 10, 780, 44, WHITE, 22, ' fill-opacity="0.08"'), "progress bar frame and track")
     defs = lin("f", [(0, "#7CF08F"), (0.5, C["green"][0]), (1, C["green"][1])])
     write("Ui/progress-fill", 780, 44, rect(0, 0, 780, 44, "url(#f)", 22) + rect(16, 5, 748, 13, WHITE, 6, ' fill-opacity="0.4"'),
-          "progress bar fill (horizontal fill amount), fits inside the frame at 10 px")
+          "progress bar fill (horizontal fill amount), fits inside the frame at 10 px", defs=defs)
     make_logo()
     make_splash()
 
