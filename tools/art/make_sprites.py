@@ -7,7 +7,9 @@ are committed next to this script and a diff shows exactly what changed.
 
 The window rasterises every file with SDL2_image (nanosvg), so the art keeps to what that renderer
 draws: paths, basic shapes, solid fills and strokes, linear and radial gradients, transforms and
-opacity. No text, filters, masks, clip paths, <use>, CSS classes or style sheets.
+opacity. No text, filters, masks, clip paths, <use>, CSS classes or style sheets; gradient
+coordinates and stop offsets are written as percentages, because that renderer reads a bare number
+there as pixels. tools/art/preview.c rasterises files the same way, to look at them.
 """
 
 import json
@@ -910,7 +912,8 @@ def write_readme():
         "  the centre of each of the 76 square anchors in the board's anchor order (0-51 loop from red's",
         "  start, 52-57 red's home column and home, 58-63 yellow, 64-69 blue, 70-75 green), the four",
         "  piece rests of each yard and the yard boxes. Turning the board image keeps every square on the",
-        "  grid, so one board serves every local colour.",
+        "  grid, so one board serves every local colour: turned counter-clockwise by 90 degrees (green),",
+        "  180 (yellow) or 270 (blue), it brings that colour's yard to the bottom left, where red's sits.",
         "- `Avtar/<name>` are the built-in avatars a user's `image` can name; `Emoji/<name>` are the",
         "  emoji set, and the sprite name is the message sent.",
         "",
