@@ -305,25 +305,32 @@ void ApiClient::pump() {
         return;
     }
     pumping_ = true;
-    std::vector<std::pair<CURL*, CURLcode>> done;
-    collect(hashedMulti_, done);
-    collect(plainMulti_, done);
-    std::vector<std::unique_ptr<Transfer>> stillborn;
-    stillborn.swap(failedToStart_);
-    // Callbacks may start new transfers; those begin moving on the next pump.
-    for (auto& t : stillborn) {
-        const CURLcode code = t->setup != CURLE_OK ? t->setup : CURLE_FAILED_INIT;
-        finish(std::move(t), code);
+    struct Reentry {
+        bool& flag;
+        ~Reentry() { flag = false; }
+    } reentry{pumping_};
+    try {
+        std::vector<std::pair<CURL*, CURLcode>> done;
+        collect(hashedMulti_, done);
+        collect(plainMulti_, done);
+        std::vector<std::unique_ptr<Transfer>> stillborn;
+        stillborn.swap(failedToStart_);
+        // Callbacks may start new transfers; those begin moving on the next pump.
+        for (auto& t : stillborn) {
+            const CURLcode code = t->setup != CURLE_OK ? t->setup : CURLE_FAILED_INIT;
+            finish(std::move(t), code);
+        }
+        for (auto [easy, code] : done) {
+            auto it = transfers_.find(easy);
+            if (it == transfers_.end()) continue;
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            transfers_.erase(it);
+            curl_multi_remove_handle(t->multi, easy);
+            finish(std::move(t), code);
+        }
+    } catch (const std::exception& e) {
+        Log::error("HTTP transfers could not be delivered: {}", e.what());
     }
-    for (auto [easy, code] : done) {
-        auto it = transfers_.find(easy);
-        if (it == transfers_.end()) continue;
-        std::unique_ptr<Transfer> t = std::move(it->second);
-        transfers_.erase(it);
-        curl_multi_remove_handle(t->multi, easy);
-        finish(std::move(t), code);
-    }
-    pumping_ = false;
 }
 
 void ApiClient::finish(std::unique_ptr<Transfer> t, CURLcode code) {
