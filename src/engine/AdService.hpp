@@ -33,6 +33,8 @@ public:
     virtual void loadRewarded(std::string_view unitId) = 0;
     virtual bool rewardedLoaded() const = 0;
     virtual void showRewarded() = 0;
+    /// Why no advert can load on this platform at all; empty when adverts may load.
+    virtual std::string unavailableReason() const { return {}; }
 
     Event<> rewardedLoadedEvent;
     Event<std::string> rewardedFailedEvent; ///< the network's reason

@@ -2,6 +2,7 @@
 
 #include "engine/Scene.hpp"
 #include "engine/SceneManager.hpp"
+#include "scenes/BoardScene.hpp"
 #include "scenes/LobbyScene.hpp"
 #include "scenes/SplashScene.hpp"
 
@@ -10,6 +11,8 @@ namespace ludo::scenes {
 void registerAll(engine::SceneManager& scenes) {
     scenes.registerScene("SplashScreen", &buildSplashScene);
     scenes.registerScene("LobbyScene", &buildLobbyScene);
+    for (const char* board : {"Board", "LocalPlayerBoard", "withComputerPlayerBoard"})
+        scenes.registerScene(board, &buildBoardScene);
 }
 
 } // namespace ludo::scenes

@@ -1,0 +1,82 @@
+#include "ui/ConfirmView.hpp"
+
+#include "engine/Button.hpp"
+#include "engine/Engine.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Log.hpp"
+#include "engine/Text.hpp"
+#include "ui/PopupAnimation.hpp"
+
+namespace ludo::ui {
+
+ConfirmView* ConfirmView::instance = nullptr;
+
+ConfirmView::ConfirmView() {
+    if (instance) {
+        duplicate_ = true;
+        return;
+    }
+    instance = this;
+    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
+}
+
+ConfirmView::~ConfirmView() {
+    if (instance == this) instance = nullptr;
+}
+
+void ConfirmView::awake() {
+    if (duplicate_) {
+        gameObject().destroy();
+        return;
+    }
+    // Wired on the first activation, so the buttons answer from the first tap on.
+    if (PositiveButton) positiveClick_ = PositiveButton->onClick.add([this] { positiveClick(); });
+    if (NagativeButton) nagativeClick_ = NagativeButton->onClick.add([this] { nagativeClick(); });
+    if (closeButton) closeClick_ = closeButton->onClick.add([this] { nagativeClick(); });
+}
+
+ConfirmView* ConfirmView::show(const std::string& message, const std::string& title, Action positive,
+                               Action nagative) {
+    ConfirmView* view = instance;
+    if (!view) {
+        engine::Log::warn("ConfirmView.show: there is no confirmation dialog in this run");
+        return nullptr;
+    }
+    view->positiveEnable(true);
+    view->negativeEnable(true);
+    view->gameObject().setActive(true);
+    if (view->messageText) view->messageText->text = message;
+    if (view->titleText) view->titleText->text = title;
+    view->positiveAction = std::move(positive);
+    view->nagativeAction = std::move(nagative);
+    if (view->popUp) PopupAnimation::popIn(*view->popUp);
+    return view;
+}
+
+void ConfirmView::hide() {
+    if (instance) instance->gameObject().setActive(false);
+}
+
+void ConfirmView::positiveClick() {
+    // A copy: the callback may show the dialog again with other callbacks.
+    if (Action a = positiveAction) a();
+}
+
+void ConfirmView::nagativeClick() {
+    if (Action a = nagativeAction) a();
+}
+
+void ConfirmView::close() {
+    gameObject().setActive(false);
+    if (Action a = nagativeAction) a();
+}
+
+void ConfirmView::positiveEnable(bool enable) {
+    if (PositiveButton) PositiveButton->gameObject().setActive(enable);
+}
+
+void ConfirmView::negativeEnable(bool enable) {
+    if (NagativeButton) NagativeButton->gameObject().setActive(enable);
+}
+
+} // namespace ludo::ui

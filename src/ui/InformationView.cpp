@@ -1,0 +1,91 @@
+#include "ui/InformationView.hpp"
+
+#include <fmt/format.h>
+
+#include "engine/Button.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Image.hpp"
+#include "engine/Prefs.hpp"
+#include "engine/Text.hpp"
+#include "engine/Tweens.hpp"
+#include "match/BoardView.hpp"
+#include "model/Constants.hpp"
+#include "ui/SoundManager.hpp"
+
+namespace ludo::ui {
+
+using engine::Color;
+using engine::Tweens;
+
+InformationView* InformationView::instance = nullptr;
+
+namespace {
+
+// Amounts and counts in their shortest form: 10, 2.5.
+template <class T> std::string plain(T v) {
+    return fmt::format("{}", v);
+}
+
+} // namespace
+
+InformationView::InformationView() {
+    instance = this;
+}
+
+InformationView::~InformationView() {
+    if (instance == this) instance = nullptr;
+}
+
+void InformationView::awake() {
+    if (closeBtn) closeClick_ = closeBtn->onClick.add([this] { closeButton(); });
+}
+
+void InformationView::show() {
+    if (SoundManager::instance) SoundManager::instance->popUpMusic();
+    gameObject().setActive(true);
+    if (background) {
+        Tweens::kill(*background);
+        background->color = Color{0, 0, 0, 0};
+        engine::Image* bg = background;
+        Tweens::fade(
+            *bg, [bg] { return bg->color; }, [bg](Color c) { bg->color = c; }, shadeAlpha, fadeSeconds);
+    }
+    if (popUp) {
+        Tweens::kill(popUp->transform());
+        Tweens::scale(popUp->transform(), 1.0f, fadeSeconds);
+    }
+    if (match::BoardView::instance) {
+        const auto& game = match::BoardView::instance->gamePlayer.GAME;
+        if (entryAmount) entryAmount->text = plain(game.maxAmount);
+        if (winAmount) winAmount->text = plain(game.winAmount);
+        if (minplayer) minplayer->text = plain(game.minPlayer);
+        if (Maxplayer) Maxplayer->text = plain(game.maxPlayer);
+    }
+    if (gameName && engine::Prefs::instance().getInt(LudoGame::Constants::PKeys::roomCategory, 0) == 1)
+        gameName->text = "Play With Friends";
+}
+
+void InformationView::hide() {
+    if (popUp) {
+        Tweens::kill(popUp->transform());
+        engine::Weak<engine::GameObject> self(gameObject());
+        Tweens::scale(popUp->transform(), 0.0f, fadeSeconds).onComplete([self] {
+            if (auto* o = self.get()) o->setActive(false);
+        });
+    } else {
+        gameObject().setActive(false);
+    }
+    if (background) {
+        Tweens::kill(*background);
+        engine::Image* bg = background;
+        Tweens::fade(
+            *bg, [bg] { return bg->color; }, [bg](Color c) { bg->color = c; }, 0.0f, fadeSeconds);
+    }
+}
+
+void InformationView::closeButton() {
+    if (SoundManager::instance) SoundManager::instance->buttonClickMusic();
+    hide();
+}
+
+} // namespace ludo::ui

@@ -1,0 +1,49 @@
+// InformationView: the stakes and player counts of the current online table.
+#pragma once
+
+#include "engine/Component.hpp"
+#include "engine/Event.hpp"
+
+namespace ludo::engine {
+class Button;
+class GameObject;
+class Image;
+class Text;
+} // namespace ludo::engine
+
+namespace ludo::ui {
+
+class InformationView : public engine::Component {
+public:
+    static InformationView* instance;
+    static constexpr double fadeSeconds = 0.3;
+    static constexpr float shadeAlpha = 0.7f;
+
+    InformationView();
+    ~InformationView() override;
+
+    // Scene references.
+    engine::GameObject* popUp = nullptr;
+    engine::Image* background = nullptr; ///< the dialog's own shade
+    engine::Text* gameName = nullptr;
+    engine::Text* entryAmount = nullptr;
+    engine::Text* winAmount = nullptr;
+    engine::Text* minplayer = nullptr;
+    engine::Text* Maxplayer = nullptr;
+    engine::Button* closeBtn = nullptr;
+
+    /// Pop-up sound, the shade fading in, the panel growing to 1, the texts from the board's table.
+    void show();
+    /// The panel shrinking to 0 (then hidden) while the shade fades out.
+    void hide();
+    /// The close button: button sound, then as hide.
+    void closeButton();
+
+protected:
+    void awake() override;
+
+private:
+    engine::Subscription closeClick_;
+};
+
+} // namespace ludo::ui

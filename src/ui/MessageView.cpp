@@ -1,0 +1,40 @@
+#include "ui/MessageView.hpp"
+
+#include "engine/Button.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Text.hpp"
+#include "ui/PopupAnimation.hpp"
+#include "ui/SoundManager.hpp"
+
+namespace ludo::ui {
+
+MessageView* MessageView::instance = nullptr;
+
+MessageView::MessageView() {
+    instance = this;
+}
+
+MessageView::~MessageView() {
+    if (instance == this) instance = nullptr;
+}
+
+void MessageView::awake() {
+    if (closeButton) closeClick_ = closeButton->onClick.add([this] { hide(); });
+}
+
+void MessageView::show(const std::string& msg) {
+    if (SoundManager::instance) SoundManager::instance->popUpMusic();
+    gameObject().setActive(true);
+    if (message) message->text = msg;
+    if (popUp) PopupAnimation::popIn(*popUp);
+}
+
+void MessageView::hide() {
+    if (SoundManager::instance) SoundManager::instance->buttonClickMusic();
+    if (popUp)
+        PopupAnimation::popOut(*popUp, gameObject());
+    else
+        gameObject().setActive(false);
+}
+
+} // namespace ludo::ui

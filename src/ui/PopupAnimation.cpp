@@ -1,0 +1,36 @@
+#include "ui/PopupAnimation.hpp"
+
+#include "engine/GameObject.hpp"
+#include "engine/Tracked.hpp"
+#include "engine/Tweens.hpp"
+
+namespace ludo::ui {
+
+using engine::Sequence;
+using engine::Tweens;
+
+Sequence PopupAnimation::popIn(engine::GameObject& popUp, std::function<void()> done) {
+    Tweens::kill(popUp.transform());
+    Sequence s = Tweens::sequence();
+    s.append(Tweens::scale(popUp.transform(), 0.8f, stepSeconds))
+        .append(Tweens::scale(popUp.transform(), 1.2f, stepSeconds))
+        .append(Tweens::scale(popUp.transform(), 1.0f, stepSeconds));
+    if (done) s.appendCallback(std::move(done));
+    return s;
+}
+
+Sequence PopupAnimation::popOut(engine::GameObject& popUp, engine::GameObject& dialog,
+                                std::function<void()> done) {
+    Tweens::kill(popUp.transform());
+    engine::Weak<engine::GameObject> target(dialog);
+    Sequence s = Tweens::sequence();
+    s.append(Tweens::scale(popUp.transform(), 1.0f, stepSeconds))
+        .append(Tweens::scale(popUp.transform(), 0.0f, stepSeconds))
+        .appendCallback([target, done = std::move(done)] {
+            if (auto* o = target.get()) o->setActive(false);
+            if (done) done();
+        });
+    return s;
+}
+
+} // namespace ludo::ui

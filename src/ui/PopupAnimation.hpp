@@ -1,0 +1,29 @@
+// PopupAnimation: the opening and closing scale animations shared by every pop-up panel.
+//
+// Pop-in: 0.8, then 1.2, then 1, each over 0.125 s, from whatever scale the panel has. Pop-out: 1, then
+// 0, each over 0.125 s, then the dialog's object is hidden. Starting either one stops the other on the
+// same panel, so a dialog reopened while it closes is not hidden afterwards.
+#pragma once
+
+#include <functional>
+
+#include "engine/Sequence.hpp"
+
+namespace ludo::engine {
+class GameObject;
+}
+
+namespace ludo::ui {
+
+class PopupAnimation {
+public:
+    static constexpr double stepSeconds = 0.125;
+
+    /// Runs the pop-in on `popUp`; `done` (optional) runs when it has settled at scale 1.
+    static engine::Sequence popIn(engine::GameObject& popUp, std::function<void()> done = nullptr);
+    /// Runs the pop-out on `popUp` and hides `dialog` at its end (when it still exists); then `done`.
+    static engine::Sequence popOut(engine::GameObject& popUp, engine::GameObject& dialog,
+                                   std::function<void()> done = nullptr);
+};
+
+} // namespace ludo::ui

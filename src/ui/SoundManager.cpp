@@ -1,0 +1,73 @@
+#include "ui/SoundManager.hpp"
+
+#include "engine/Engine.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Prefs.hpp"
+#include "engine/Services.hpp"
+#include "model/Constants.hpp"
+
+namespace ludo::ui {
+
+using LudoGame::Constants;
+
+SoundManager* SoundManager::instance = nullptr;
+
+SoundManager::SoundManager() {
+    if (instance) {
+        duplicate_ = true;
+        return;
+    }
+    instance = this;
+    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
+}
+
+SoundManager::~SoundManager() {
+    if (instance == this) instance = nullptr;
+}
+
+void SoundManager::awake() {
+    // A scene that brings its own player while one runs already keeps the running one.
+    if (duplicate_) gameObject().destroy();
+}
+
+void SoundManager::start() {
+    if (!duplicate_) backgroundMusic();
+}
+
+bool SoundManager::effectsOn() {
+    return engine::Prefs::instance().getInt(Constants::PKeys::AUDIO, 1) == 1;
+}
+
+bool SoundManager::musicOn() {
+    return engine::Prefs::instance().getInt(Constants::PKeys::MUSIC, 1) == 1;
+}
+
+bool SoundManager::vibrationOn() {
+    return engine::Prefs::instance().getInt(Constants::PKeys::VIBRATE, 0) == 1;
+}
+
+void SoundManager::effect(const char* source) {
+    if (!effectsOn()) return;
+    engine::Services::instance().audio->play({source, source, false, 1.0f});
+}
+
+void SoundManager::backgroundMusic() {
+    auto& audio = *engine::Services::instance().audio;
+    if (musicOn()) {
+        // Asked again while it plays, the music carries on rather than starting over.
+        if (!audio.isPlaying(backGroundAudioSource))
+            audio.play({backGroundAudioSource, backGroundAudioSource, true, 1.0f});
+    } else {
+        audio.stop(backGroundAudioSource);
+    }
+}
+
+void SoundManager::stopBackgroundMusic() {
+    engine::Services::instance().audio->stop(backGroundAudioSource);
+}
+
+void SoundManager::vibration() {
+    if (vibrationOn()) engine::Services::instance().vibration->vibrate();
+}
+
+} // namespace ludo::ui
