@@ -3,8 +3,10 @@
 #include "engine/GameObject.hpp"
 #include "engine/Image.hpp"
 #include "engine/Math.hpp"
+#include "engine/Resources.hpp"
 #include "engine/Scene.hpp"
 #include "engine/Slider.hpp"
+#include "engine/Text.hpp"
 #include "session/ServerManager.hpp"
 #include "session/SplashView.hpp"
 
@@ -31,32 +33,56 @@ void buildSplashScene(engine::Scene& scene) {
     hub.reporter = &hubObject.createChild("Reporter");
 
     GameObject& canvas = place(scene.createRoot("SplashCanvas"), 0, 0, 1080, 1920);
-    canvas.addComponent<engine::Image>().color = Color::rgba8(18, 24, 48);
+    auto& art = engine::Resources::instance();
+    auto& backdrop = canvas.addComponent<engine::Image>();
+    backdrop.color = Color::rgba8(18, 24, 48);
+    if (auto s = art.sprite("Ui/splash")) {
+        backdrop.sprite = s;
+        backdrop.color = Color::white();
+    }
     auto& view = canvas.addComponent<session::SplashView>();
 
     GameObject& logoBg = place(canvas.createChild("LogoBgEffect"), 0, 220, 760, 760);
     auto& logoBgImage = logoBg.addComponent<engine::Image>();
     logoBgImage.color = Color::rgba8(255, 196, 0, 90);
+    logoBgImage.sprite = art.sprite("Ui/rays");
     logoBgImage.raycastTarget = false;
     view.LogoBgEffect = &logoBgImage;
 
     GameObject& logo = place(canvas.createChild("Logo"), 0, 220, 520, 520);
     auto& logoImage = logo.addComponent<engine::Image>();
     logoImage.color = Color::rgba8(255, 255, 255);
-    logoImage.setCornerRadii(60, 60, 60, 60);
+    logoImage.sprite = art.sprite("Ui/logo");
+    logoImage.preserveAspect = true;
+    if (!logoImage.sprite) logoImage.setCornerRadii(60, 60, 60, 60);
+
+    GameObject& title = place(canvas.createChild("Title"), 0, -220, 900, 160);
+    auto& titleText = title.addComponent<engine::Text>("LUDO");
+    titleText.fontSize = 140;
+    titleText.fontStyle = engine::FontStyle::Bold;
+    titleText.alignment = engine::TextAnchor::MiddleCenter;
+    titleText.color = Color::rgba8(255, 214, 64);
     logoImage.raycastTarget = false;
 
-    GameObject& bar = place(canvas.createChild("gameTarnelAnimSlider"), 0, -640, 820, 44);
+    GameObject& bar = place(canvas.createChild("gameTarnelAnimSlider"), 0, -640, 800, 64);
     auto& track = bar.addComponent<engine::Image>();
     track.color = Color::rgba8(255, 255, 255, 60);
     track.setCornerRadii(22, 22, 22, 22);
+    if (auto s = art.sprite("Ui/progress-frame")) {
+        track.sprite = s;
+        track.color = Color::white();
+    }
     auto& slider = bar.addComponent<engine::Slider>();
-    GameObject& fill = place(bar.createChild("Fill"), 0, 0, 820, 44);
+    GameObject& fill = place(bar.createChild("Fill"), 0, 0, 780, 44);
     auto& fillImage = fill.addComponent<engine::Image>();
     fillImage.color = Color::rgba8(76, 200, 90);
     fillImage.fillMethod = engine::FillMethod::Horizontal;
     fillImage.fillOrigin = engine::FillOrigin::Left;
     fillImage.setCornerRadii(22, 22, 22, 22);
+    if (auto s = art.sprite("Ui/progress-fill")) {
+        fillImage.sprite = s;
+        fillImage.color = Color::white();
+    }
     slider.setFillImage(&fillImage);
     slider.setValueWithoutNotify(0);
     fillImage.setFillAmount(0);
