@@ -112,7 +112,7 @@ std::unique_ptr<DriverTransport> App::openTransport(std::string& why) const {
 }
 
 void App::serveDriver(DriverTransport& transport, AutomationDriver& driver, std::chrono::milliseconds wait) {
-    while (!driver.quitRequested()) {
+    while (!driver.quitRequested() && !stopRequested.load()) {
         auto line = transport.nextLine(wait);
         if (!line) return;
         transport.send(line->tooLong ? driver.overlongLineAnswer() : driver.handle(line->text));
