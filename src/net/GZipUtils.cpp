@@ -20,13 +20,43 @@ void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
+// One deflate and one inflate state per thread, reset between messages: setting a state up costs
+// far more than compressing a typical message.
+struct Deflater {
+    z_stream zs{};
+    bool ok = false;
+    Deflater() {
+        ok = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater() {
+        if (ok) deflateEnd(&zs);
+    }
+    z_stream* get() {
+        if (!ok || deflateReset(&zs) != Z_OK) return nullptr;
+        return &zs;
+    }
+};
+
+struct Inflater {
+    z_stream zs{};
+    bool ok = false;
+    Inflater() { ok = inflateInit2(&zs, kGzipWindow) == Z_OK; }
+    ~Inflater() {
+        if (ok) inflateEnd(&zs);
+    }
+    z_stream* get() {
+        if (!ok || inflateReset(&zs) != Z_OK) return nullptr;
+        return &zs;
+    }
+};
+
 } // namespace
 
 std::string GZipUtils::zipBytes(std::string_view input) {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        return {};
-    }
+    thread_local Deflater deflater;
+    z_stream* zsp = deflater.get();
+    if (!zsp) return {};
+    z_stream& zs = *zsp;
     std::string out;
     out.resize(deflateBound(&zs, static_cast<uLong>(std::min<std::size_t>(input.size(), ULONG_MAX))) + 32);
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
@@ -44,12 +74,8 @@ std::string GZipUtils::zipBytes(std::string_view input) {
         rc = deflate(&zs, inLeft == step ? Z_FINISH : Z_NO_FLUSH);
         produced += availBefore - zs.avail_out;
         inLeft -= inBefore - zs.avail_in;
-        if (rc == Z_STREAM_ERROR) {
-            deflateEnd(&zs);
-            return {};
-        }
+        if (rc == Z_STREAM_ERROR) return {};
     }
-    deflateEnd(&zs);
     out.resize(produced);
     return out;
 }
@@ -64,11 +90,13 @@ std::optional<std::string> GZipUtils::unzipBytes(std::string_view gz, std::size_
         setError(error, "no gzip data");
         return std::nullopt;
     }
-    z_stream zs{};
-    if (inflateInit2(&zs, kGzipWindow) != Z_OK) {
+    thread_local Inflater inflater;
+    z_stream* zsp = inflater.get();
+    if (!zsp) {
         setError(error, "inflate could not start");
         return std::nullopt;
     }
+    z_stream& zs = *zsp;
     std::string out;
     out.resize(std::min<std::size_t>(std::max<std::size_t>(gz.size() * 4, 256), maxBytes + 1));
     std::size_t produced = 0;
@@ -120,7 +148,6 @@ std::optional<std::string> GZipUtils::unzipBytes(std::string_view gz, std::size_
             break;
         }
     }
-    inflateEnd(&zs);
     return result;
 }
 
