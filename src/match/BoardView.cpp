@@ -400,8 +400,11 @@ void BoardView::MoveMent(PinView& pin, std::int32_t steps, const Path& path, con
                     Tweens::move(pin.transform(), pathSquares[index]->transform().position(), stepSeconds));
         walk.insert(t0, Tweens::scale(pin.transform(), hopScale, hopSeconds));
         walk.insert(t0 + hopSeconds, Tweens::scale(pin.transform(), 1.0f, hopSeconds));
-        walk.insertCallback(t0 + stepSeconds, [mover] {
-            if (PinView* p = mover.get()) p->currentPositon += 1;
+        walk.insertCallback(t0 + stepSeconds, [self, mover] {
+            PinView* p = mover.get();
+            if (!p) return;
+            p->currentPositon += 1;
+            if (BoardView* board = self.get()) board->pinStepped.raise(*p);
         });
     }
     walk.appendCallback([self, mover, param, left] {
@@ -463,7 +466,9 @@ void BoardView::ReverseMoveMent(PinView& pin, const Path& path) {
         if (!p) return;
         p->currentPositon = PinView::yardPosition;
         BoardView* board = self.get();
-        if (board && !board->onlinePlayer && board->onCaptureEnded) board->onCaptureEnded(*p);
+        if (!board) return;
+        board->pinStepped.raise(*p);
+        if (!board->onlinePlayer && board->onCaptureEnded) board->onCaptureEnded(*p);
     };
 
     const std::int32_t from = pin.currentPositon;
@@ -475,8 +480,11 @@ void BoardView::ReverseMoveMent(PinView& pin, const Path& path) {
         if (k > 0) back.insertCallback(t0, [] { resetTimeScales(); });
         back.insert(
             t0, Tweens::move(pin.transform(), pathSquares[index]->transform().position(), backStepSeconds));
-        back.insertCallback(t0 + backStepSeconds, [piece] {
-            if (PinView* p = piece.get()) p->currentPositon -= 1;
+        back.insertCallback(t0 + backStepSeconds, [self, piece] {
+            PinView* p = piece.get();
+            if (!p) return;
+            p->currentPositon -= 1;
+            if (BoardView* board = self.get()) board->pinStepped.raise(*p);
         });
     }
     const double dropAt = from * backStepSeconds;

@@ -116,6 +116,8 @@ public:
     std::function<void(PinView& pin, const PvObject& param)> onMoveEnded;
     /// Offline only: the engine's turn step, once a captured piece is back in its yard.
     std::function<void(PinView& captured)> onCaptureEnded;
+    /// A walking piece's position changed by one step (forward, backward, or into the yard).
+    engine::Event<PinView&> pinStepped;
     /// A tap on a piece (the turn flow decides what it means).
     engine::Event<PinView&> pinClicked;
 
