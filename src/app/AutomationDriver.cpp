@@ -162,10 +162,11 @@ json::object AutomationDriver::dispatch(const json::object& cmd) {
     if (c == "prefs") return prefs(cmd);
     if (c == "net") return net();
     if (c == "screenshot") return screenshot(cmd);
+    if (c == "load") return load(cmd);
     if (c == "quit") return quit();
-    return fail(
-        "unknown command \"" + std::string(c.substr(0, 64)) +
-        "\" (known: scene, tree, get, click, type, key, advance, waitUntil, prefs, net, screenshot, quit)");
+    return fail("unknown command \"" + std::string(c.substr(0, 64)) +
+                "\" (known: scene, tree, get, click, type, key, advance, waitUntil, prefs, net, screenshot, "
+                "load, quit)");
 }
 
 void AutomationDriver::addClock(json::object& answer) const {
@@ -237,6 +238,21 @@ json::object AutomationDriver::key(const json::object& cmd) {
     // The answer comes after the one frame that sees the key down.
     host_.frame();
     json::object a = ok();
+    addClock(a);
+    return a;
+}
+
+json::object AutomationDriver::load(const json::object& cmd) {
+    std::string error;
+    const json::string* name = stringField(cmd, "scene", true, error);
+    if (!name) return fail(error);
+    const std::string scene(name->subview());
+    if (!engine_.scenes().hasScene(scene)) return fail("no scene named \"" + scene.substr(0, 64) + "\"");
+    engine_.scenes().loadSceneAsync(scene);
+    // A load completes at the end of the frame that follows the request.
+    host_.frame();
+    json::object a = ok();
+    a["scene"] = engine_.scenes().activeSceneName();
     addClock(a);
     return a;
 }

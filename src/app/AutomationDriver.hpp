@@ -56,6 +56,7 @@ private:
     boost::json::object dispatch(const boost::json::object& cmd);
 
     boost::json::object scene();
+    boost::json::object load(const boost::json::object& cmd);
     boost::json::object tree(const boost::json::object& cmd);
     boost::json::object get(const boost::json::object& cmd);
     boost::json::object click(const boost::json::object& cmd);

@@ -92,6 +92,18 @@ TEST(AutomationDriverTest, AnswersTheSceneWithSplashScreenAndQuitEndsWithZero) {
     EXPECT_EQ(d.process().wait(), 0);
 }
 
+TEST(AutomationDriverTest, LoadOpensARegisteredSceneAndRefusesAnUnknownOne) {
+    TempDir data;
+    Driver d(data.path());
+    const auto a = d.ask(R"({"cmd":"load","scene":"LobbyScene"})");
+    EXPECT_TRUE(isOk(a)) << errorOf(a);
+    EXPECT_EQ(d.ask(R"({"cmd":"scene"})").at("scene"), "LobbyScene");
+    const auto bad = d.ask(R"({"cmd":"load","scene":"NoSuchScene"})");
+    EXPECT_FALSE(isOk(bad));
+    EXPECT_NE(errorOf(bad).find("no scene named"), std::string::npos);
+    EXPECT_EQ(d.ask(R"({"cmd":"scene"})").at("scene"), "LobbyScene");
+}
+
 TEST(AutomationDriverTest, BadLinesGetAnErrorAndTheDriverCarriesOn) {
     struct Case {
         const char* line;
