@@ -29,10 +29,17 @@ void ConfirmView::awake() {
         gameObject().destroy();
         return;
     }
+    wireButtons();
+}
+
+void ConfirmView::wireButtons() {
     // Wired on the first activation, so the buttons answer from the first tap on.
-    if (PositiveButton) positiveClick_ = PositiveButton->onClick.add([this] { positiveClick(); });
-    if (NagativeButton) nagativeClick_ = NagativeButton->onClick.add([this] { nagativeClick(); });
-    if (closeButton) closeClick_ = closeButton->onClick.add([this] { nagativeClick(); });
+    if (PositiveButton && !positiveClick_.active())
+        positiveClick_ = PositiveButton->onClick.add([this] { positiveClick(); });
+    if (NagativeButton && !nagativeClick_.active())
+        nagativeClick_ = NagativeButton->onClick.add([this] { nagativeClick(); });
+    if (closeButton && !closeClick_.active())
+        closeClick_ = closeButton->onClick.add([this] { nagativeClick(); });
 }
 
 ConfirmView* ConfirmView::show(const std::string& message, const std::string& title, Action positive,
@@ -45,6 +52,7 @@ ConfirmView* ConfirmView::show(const std::string& message, const std::string& ti
     view->positiveEnable(true);
     view->negativeEnable(true);
     view->gameObject().setActive(true);
+    view->wireButtons();
     if (view->messageText) view->messageText->text = message;
     if (view->titleText) view->titleText->text = title;
     view->positiveAction = std::move(positive);

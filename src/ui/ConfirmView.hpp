@@ -58,6 +58,9 @@ protected:
     void awake() override;
 
 private:
+    /// Connects the buttons once, whether the references were set before the first activation or after.
+    void wireButtons();
+
     bool duplicate_ = false;
     engine::Subscription positiveClick_, nagativeClick_, closeClick_;
 };

@@ -37,12 +37,17 @@ InformationView::~InformationView() {
 }
 
 void InformationView::awake() {
-    if (closeBtn) closeClick_ = closeBtn->onClick.add([this] { closeButton(); });
+    wireButtons();
+}
+
+void InformationView::wireButtons() {
+    if (closeBtn && !closeClick_.active()) closeClick_ = closeBtn->onClick.add([this] { closeButton(); });
 }
 
 void InformationView::show() {
     if (SoundManager::instance) SoundManager::instance->popUpMusic();
     gameObject().setActive(true);
+    wireButtons();
     if (background) {
         Tweens::kill(*background);
         background->color = Color{0, 0, 0, 0};

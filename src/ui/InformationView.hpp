@@ -43,6 +43,9 @@ protected:
     void awake() override;
 
 private:
+    /// Connects the buttons once, whether the references were set before the first activation or after.
+    void wireButtons();
+
     engine::Subscription closeClick_;
 };
 

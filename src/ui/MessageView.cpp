@@ -19,12 +19,17 @@ MessageView::~MessageView() {
 }
 
 void MessageView::awake() {
-    if (closeButton) closeClick_ = closeButton->onClick.add([this] { hide(); });
+    wireButtons();
+}
+
+void MessageView::wireButtons() {
+    if (closeButton && !closeClick_.active()) closeClick_ = closeButton->onClick.add([this] { hide(); });
 }
 
 void MessageView::show(const std::string& msg) {
     if (SoundManager::instance) SoundManager::instance->popUpMusic();
     gameObject().setActive(true);
+    wireButtons();
     if (message) message->text = msg;
     if (popUp) PopupAnimation::popIn(*popUp);
 }

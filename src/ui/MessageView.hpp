@@ -36,6 +36,9 @@ protected:
     void awake() override;
 
 private:
+    /// Connects the buttons once, whether the references were set before the first activation or after.
+    void wireButtons();
+
     engine::Subscription closeClick_;
 };
 
