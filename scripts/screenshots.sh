@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Writes a picture of every scene to docs/screens/ (or the folder given), from the window build run
+# on a virtual X server and driven through the automation driver.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-docs/screens}"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target ludo
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+{
+  echo '{"cmd":"advance","seconds":0.8}'
+  echo "{\"cmd\":\"screenshot\",\"file\":\"$out/SplashScreen.png\"}"
+  for scene in LobbyScene Board LocalPlayerBoard withComputerPlayerBoard; do
+    echo "{\"cmd\":\"load\",\"scene\":\"$scene\"}"
+    echo '{"cmd":"advance","seconds":1.0}'
+    echo "{\"cmd\":\"screenshot\",\"file\":\"$out/$scene.png\"}"
+  done
+  echo '{"cmd":"quit"}'
+} | SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$data/config" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build/release/src/app/ludo --automation stdio --data-dir "$data" 2>/dev/null | grep -v '"ok":true' || true
+ls -1 "$out"
