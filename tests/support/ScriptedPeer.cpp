@@ -31,7 +31,8 @@ struct ScriptedPeer::Io {
 };
 
 struct ScriptedPeer::State : std::enable_shared_from_this<State> {
-    State(const Options& o, asio::io_context& context) : options(o), crypto(o.key), io(context), acceptor(context) {}
+    State(const Options& o, asio::io_context& context)
+        : options(o), crypto(o.key), io(context), acceptor(context) {}
 
     Options options;
     net::CryptoUtils crypto;

@@ -29,8 +29,8 @@ public:
         std::string key = "TestKey-0123456789abcdefXYZ"; // 27 characters, like the real setting
         bool isGZip = true;
         bool isEncrypt = true;
-        bool greet = false;    ///< send "_connection" to every accepted client
-        bool autoPong = false; ///< answer every "_ping_pong" request with "_ping_pong"
+        bool greet = false;     ///< send "_connection" to every accepted client
+        bool autoPong = false;  ///< answer every "_ping_pong" request with "_ping_pong"
         std::uint16_t port = 0; ///< 0: any free port; else this one (a peer coming back where it was)
     };
 
