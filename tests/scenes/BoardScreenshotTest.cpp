@@ -1,6 +1,7 @@
 // Pictures of the board in each of its four turns, drawn by the window backend: pieces in the yards,
 // on the loop, in the home columns, at home and several sharing a square. Runs when a display is there
-// (xvfb-run) and writes docs/screens/board-turn-<degrees>.png.
+// (xvfb-run) and writes board-turn-<degrees>.png into $LUDO_SCREENSHOT_DIR (scripts/screenshots.sh
+// points it at docs/screens), else into the build tree.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -31,7 +32,9 @@ TEST_F(BoardScreenshotTest, EveryTurnOfTheBoard) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display";
     ludo::engine::Resources::instance().setRoot(std::string(LUDO_SOURCE_DIR) + "/assets");
-    const std::filesystem::path dir = std::filesystem::path(LUDO_SOURCE_DIR) / "docs" / "screens";
+    const char* wanted = std::getenv("LUDO_SCREENSHOT_DIR");
+    const std::filesystem::path dir = wanted && *wanted ? std::filesystem::path(wanted)
+                                                        : std::filesystem::path(LUDO_BINARY_DIR) / "screens";
     std::filesystem::create_directories(dir);
 
     struct Turn {

@@ -89,6 +89,9 @@ void SdlBackend::pumpEvents() {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                redraw_ = true;
             if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
                 minimised_ = false;
@@ -181,6 +184,11 @@ void SdlBackend::pumpEvents() {
 
 void SdlBackend::draw() {
     if (minimised_) return;
+    // A still screen is not drawn again: the picture already shown is the same.
+    const std::uint64_t picture = painter_->signature(engine_);
+    if (!redraw_ && picture == lastPicture_) return;
+    redraw_ = false;
+    lastPicture_ = picture;
     painter_->draw(engine_);
     SDL_RenderPresent(renderer_);
 }
@@ -225,6 +233,7 @@ std::string SdlBackend::screenshot(const std::filesystem::path& file) {
     SDL_RenderSetLogicalSize(renderer_, static_cast<int>(SdlRenderer::kCanvasWidth),
                              static_cast<int>(SdlRenderer::kCanvasHeight));
     SDL_RenderPresent(renderer_);
+    redraw_ = true;
     if (rc != 0) return std::string("cannot read the window: ") + SDL_GetError();
     engine::ImageDecoder::Pixels px;
     px.width = w;

@@ -64,6 +64,8 @@ private:
     bool minimised_ = false;
     bool textInput_ = false;
     bool mouseDown_ = false;
+    bool redraw_ = true;            ///< the window needs a full picture (exposed, resized, first frame)
+    std::uint64_t lastPicture_ = 0; ///< digest of the picture on screen
 };
 
 } // namespace ludo::frontend

@@ -109,6 +109,64 @@ void SdlRenderer::draw(engine::Engine& engine) {
     if (frame_ % 120 == 0) evict();
 }
 
+namespace {
+inline void mix(std::uint64_t& h, const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull; // FNV-1a
+}
+template <class T> inline void mix(std::uint64_t& h, const T& v) { mix(h, &v, sizeof v); }
+} // namespace
+
+std::uint64_t SdlRenderer::signature(engine::Engine& engine) const {
+    std::uint64_t h = 1469598103934665603ull;
+    if (auto* scene = engine.scenes().activeScene()) {
+        mix(h, scene);
+        for (auto& root : scene->roots()) digest(*root, h);
+    }
+    for (auto& root : engine.scenes().keptScene().roots()) digest(*root, h);
+    return h;
+}
+
+void SdlRenderer::digest(const engine::GameObject& o, std::uint64_t& h) {
+    const bool active = o.activeSelf();
+    mix(h, &o);
+    mix(h, active);
+    if (!active) return;
+    const engine::Transform& t = o.transform();
+    mix(h, t.localPosition);
+    mix(h, t.localScale);
+    mix(h, t.localRotation);
+    mix(h, t.sizeDelta);
+    mix(h, t.pivot);
+    for (auto& c : o.components()) {
+        const bool on = c->enabled();
+        mix(h, on);
+        if (!on) continue;
+        if (auto* img = dynamic_cast<const engine::Image*>(c.get())) {
+            mix(h, img->sprite.get());
+            mix(h, img->drawColor());
+            mix(h, img->fillAmount());
+            mix(h, img->fillMethod);
+            mix(h, img->fillOrigin);
+            mix(h, img->fillClockwise);
+            mix(h, img->preserveAspect);
+            mix(h, img->cornerRadii);
+        } else if (auto* txt = dynamic_cast<const engine::Text*>(c.get())) {
+            mix(h, txt->text.data(), txt->text.size());
+            mix(h, txt->text.size());
+            mix(h, txt->drawColor());
+            mix(h, txt->fontSize);
+            mix(h, txt->fontStyle);
+            mix(h, txt->alignment);
+            mix(h, txt->horizontalOverflow);
+            mix(h, txt->verticalOverflow);
+            mix(h, txt->bestFit);
+        }
+    }
+    mix(h, o.childCount());
+    for (std::size_t i = 0; i < o.childCount(); ++i) digest(*o.child(i), h);
+}
+
 void SdlRenderer::drawObject(engine::GameObject& o, Clip clip) {
     if (!o.activeSelf()) return;
     const engine::Transform& t = o.transform();

@@ -38,6 +38,10 @@ public:
     /// Clears and draws every active object; the caller presents.
     void draw(engine::Engine& engine);
 
+    /// A digest of everything draw() would put on screen (objects, transforms, widget state); equal
+    /// digests mean an identical picture, so the window can skip redrawing a still screen.
+    std::uint64_t signature(engine::Engine& engine) const;
+
     /// Canvas point of a window pixel (after the logical-size mapping SDL applies to mouse events).
     static engine::Vec2 toCanvas(float logicalX, float logicalY) {
         return {logicalX - kCanvasWidth / 2, kCanvasHeight / 2 - logicalY};
@@ -68,6 +72,7 @@ private:
     };
 
     void drawObject(engine::GameObject& o, Clip clip);
+    static void digest(const engine::GameObject& o, std::uint64_t& h);
     void drawImage(const engine::Image& image, const engine::Affine2& world, const engine::Transform& t);
     void drawText(const engine::Text& text, const engine::Affine2& world, const engine::Transform& t);
     SDL_Texture* spriteTexture(const engine::SpritePtr& sprite);
