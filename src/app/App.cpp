@@ -19,6 +19,7 @@
 #include "frontend/headless/HeadlessBackend.hpp"
 #include "net/WireTrace.hpp"
 #include "scenes/SceneRegistry.hpp"
+#include "services/DesktopAdService.hpp"
 #include "session/ServerManager.hpp"
 
 #ifdef LUDO_HAVE_SDL
@@ -162,6 +163,8 @@ int App::runWindow(engine::Engine& engine) {
     if (!std::filesystem::is_directory(sounds, ec))
         sounds = std::filesystem::path(LUDO_GENERATED_ASSETS_DIR) / "sounds";
     services->audio = std::make_unique<frontend::SdlAudioService>(sounds);
+    // No advert network on the desktop; the service says so and the advert manager logs why.
+    services->adverts = std::make_unique<services::DesktopAdService>();
     engine::Services::install(std::move(services));
 
     window->frame();

@@ -1,5 +1,7 @@
 #include "scenes/SplashScene.hpp"
 
+#include "scenes/DialogPrefabs.hpp"
+
 #include "engine/GameObject.hpp"
 #include "engine/Image.hpp"
 #include "engine/Math.hpp"
@@ -31,6 +33,8 @@ void buildSplashScene(engine::Scene& scene) {
     auto& hub = hubObject.addComponent<session::ServerManager>();
     // The in-app log viewer: the log is written while this object is active.
     hub.reporter = &hubObject.createChild("Reporter");
+    // The objects that live for the whole run: sound player, confirmation dialog, advert manager.
+    ensureRunObjects(scene);
 
     GameObject& canvas = place(scene.createRoot("SplashCanvas"), 0, 0, 1080, 1920);
     auto& art = engine::Resources::instance();

@@ -351,17 +351,23 @@ TEST_P(PvServerLoopbackTest, PongWithoutListenerDoesNotCountAndTheNextTickIsALos
 }
 
 TEST_P(PvServerLoopbackTest, AnsweredPingsKeepTheConnectionAndAverageTheLag) {
-    ScriptedPeer ponger(ScriptedPeer::Options{.family = GetParam(), .autoPong = true});
+    // The peer answers each ping only when told, after the test clock has moved on by the lag: an
+    // automatic answer could arrive within the same pump as its ping and measure no lag at all.
+    ScriptedPeer ponger(ScriptedPeer::Options{.family = GetParam()});
     double now = 1'000'000;
     pvs.setClock([&] { return now; });
     rec.attachPingPong(pvs);
     pvs.enablePingPong(true, 1, 10);
     pvs.Connect(ponger.host(), ponger.port());
     ASSERT_TRUE(pumpUntil([this] { return pvs.isConnected(); }));
+    ASSERT_TRUE(ponger.waitForClient());
     const auto sample = [&](int lagMs) {
         const int before = rec.count("PING_PONG");
         pump(1.0); // tick: ping sent at `now`
+        const auto ping = ponger.nextRequest();
+        EXPECT_TRUE(ping && ping->command == "_ping_pong");
         now += lagMs;
+        EXPECT_TRUE(ponger.send("_ping_pong"));
         EXPECT_TRUE(pumpUntil([&] { return rec.count("PING_PONG") > before; }));
         return rec.last("PING_PONG")->Data().GetDouble("lagValue");
     };
