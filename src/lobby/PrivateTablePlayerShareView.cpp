@@ -1,0 +1,43 @@
+#include "lobby/PrivateTablePlayerShareView.hpp"
+
+#include "engine/Button.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Image.hpp"
+#include "engine/Prefs.hpp"
+#include "engine/Resources.hpp"
+#include "engine/Text.hpp"
+#include "lobby/ScreenHooks.hpp"
+#include "model/Constants.hpp"
+#include "session/ServerManager.hpp"
+
+namespace ludo::lobby {
+
+void PrivateTablePlayerShareView::awake() {
+    if (shareButton) shareClick_ = shareButton->onClick.add([this] { shareClick(); });
+}
+
+void PrivateTablePlayerShareView::clear() {
+    if (fullName) fullName->text.clear();
+    if (playerImage) playerImage->gameObject().setActive(false);
+}
+
+void PrivateTablePlayerShareView::fill(const std::string& name, const std::string& image) {
+    if (fullName) fullName->text = name;
+    if (!playerImage) return;
+    playerImage->gameObject().setActive(true);
+    if (image.find("http://") != std::string::npos || image.find("https://") != std::string::npos)
+        session::ServerManager::loadImage(image, playerImage, nullptr);
+    else
+        playerImage->sprite = engine::Resources::instance().sprite("Avtar/" + image);
+}
+
+bool PrivateTablePlayerShareView::filled() const {
+    return playerImage && playerImage->gameObject().activeSelf();
+}
+
+void PrivateTablePlayerShareView::shareClick() {
+    const std::string code = engine::Prefs::instance().getString(LudoGame::Constants::PKeys::CODE);
+    ScreenHooks::run(ScreenHook::DeviceShareViewShareSocialMedia, code);
+}
+
+} // namespace ludo::lobby

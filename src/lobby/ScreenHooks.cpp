@@ -1,0 +1,97 @@
+#include "lobby/ScreenHooks.hpp"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "engine/Log.hpp"
+
+namespace ludo::lobby {
+
+namespace {
+
+struct Slot {
+    std::uint64_t id = 0;
+    ScreenHooks::Action action;
+};
+
+std::map<ScreenHook, Slot>& slots() {
+    static std::map<ScreenHook, Slot> table;
+    return table;
+}
+
+std::uint64_t nextId = 0;
+
+} // namespace
+
+engine::Subscription ScreenHooks::provide(ScreenHook hook, Action action) {
+    const std::uint64_t id = ++nextId;
+    slots()[hook] = Slot{id, std::move(action)};
+    return engine::Subscription([hook, id] {
+        auto& table = slots();
+        auto it = table.find(hook);
+        // A later provider owns the slot now; leave it alone.
+        if (it != table.end() && it->second.id == id) table.erase(it);
+    });
+}
+
+bool ScreenHooks::provided(ScreenHook hook) {
+    return slots().contains(hook);
+}
+
+bool ScreenHooks::run(ScreenHook hook, const std::string& argument) {
+    auto it = slots().find(hook);
+    if (it == slots().end() || !it->second.action) {
+        engine::Log::info("Screen missing: {}", nameOf(hook));
+        return false;
+    }
+    // A copy: the action may replace or remove its own hook.
+    Action action = it->second.action;
+    action(argument);
+    return true;
+}
+
+std::string_view ScreenHooks::nameOf(ScreenHook hook) {
+    switch (hook) {
+    case ScreenHook::ProfileViewShow:
+        return "ProfileView.show";
+    case ScreenHook::ProfileViewHide:
+        return "ProfileView.hide";
+    case ScreenHook::DailyBonusViewShow:
+        return "DailyBonusView.show";
+    case ScreenHook::AddCashPanelShow:
+        return "AddCashPanel.show";
+    case ScreenHook::LeaderBoardViewShow:
+        return "LeaderBoardView.show";
+    case ScreenHook::SettingViewShow:
+        return "SettingView.show";
+    case ScreenHook::ForgatePasswordViewShow:
+        return "ForgatePasswordView.show";
+    case ScreenHook::AppSettingViewMinVersion:
+        return "AppSettingView.showforMinVersion";
+    case ScreenHook::AppSettingViewMinAndMaxVersion:
+        return "AppSettingView.showforMinVersionAndMaxVersion";
+    case ScreenHook::AppSettingViewMaintenance:
+        return "AppSettingView.maintenance";
+    case ScreenHook::RatingPopUpViewShow:
+        return "RatingPopUpView.ShowRatingPopUp";
+    case ScreenHook::RequirePlayerNotFoundViewShow:
+        return "RequirePlayerNotFoundView.show";
+    case ScreenHook::LocalPlayerForSingleViewShow:
+        return "LocalPlayerForSingleView.show";
+    case ScreenHook::DeviceShareViewShareSocialMedia:
+        return "DeviceShareView.ShareSocialMedia";
+    case ScreenHook::RewardVideoWidgetEnable:
+        return "RewardVideo widget";
+    case ScreenHook::FBControllerInit:
+        return "FBController.init";
+    case ScreenHook::FacebookLogout:
+        return "FBController.logout";
+    case ScreenHook::GoogleLogout:
+        return "SGoogleLogin.logout";
+    }
+    return "unknown screen";
+}
+
+} // namespace ludo::lobby

@@ -1,0 +1,53 @@
+// ScreenHooks: the lobby's way to screens that live in other rooms and may not exist in this build
+// yet (profile, daily bonus, add cash, leaderboard, settings, the update dialog, ...).
+//
+// A screen provides its operation when it is constructed and keeps the returned Subscription as a
+// member, so the hook disappears with the screen. Callers run a hook by its name; when nobody
+// provides it, one log line says which screen is missing and the caller carries on.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/Event.hpp"
+
+namespace ludo::lobby {
+
+enum class ScreenHook {
+    ProfileViewShow,                 ///< ProfileView.show()
+    ProfileViewHide,                 ///< ProfileView hidden (log out)
+    DailyBonusViewShow,              ///< DailyBonusView.show()
+    AddCashPanelShow,                ///< AddCashPanel.show()
+    LeaderBoardViewShow,             ///< LeaderBoardView.show()
+    SettingViewShow,                 ///< SettingView.show()
+    ForgatePasswordViewShow,         ///< ForgatePasswordView.show()
+    AppSettingViewMinVersion,        ///< AppSettingView.showforMinVersion(text)
+    AppSettingViewMinAndMaxVersion,  ///< AppSettingView.showforMinVersionAndMaxVersion(text)
+    AppSettingViewMaintenance,       ///< AppSettingView.maintenance(text)
+    RatingPopUpViewShow,             ///< RatingPopUpView.ShowRatingPopUp()
+    RequirePlayerNotFoundViewShow,   ///< RequirePlayerNotFoundView shown with a message
+    LocalPlayerForSingleViewShow,    ///< LocalPlayerForSingleView.show()
+    DeviceShareViewShareSocialMedia, ///< DeviceShareView.ShareSocialMedia(code)
+    RewardVideoWidgetEnable,         ///< the lobby's rewarded-video offer, "1" on or "0" off
+    FBControllerInit,                ///< a new Facebook login controller, initialised
+    FacebookLogout,                  ///< sign out of Facebook
+    GoogleLogout,                    ///< SGoogleLogin.logout()
+};
+
+class ScreenHooks {
+public:
+    using Action = std::function<void(const std::string& argument)>;
+
+    /// Makes `action` the hook's operation until the returned subscription is reset or destroyed.
+    /// A later provider replaces an earlier one.
+    [[nodiscard]] static engine::Subscription provide(ScreenHook hook, Action action);
+    /// Whether someone provides the hook now.
+    static bool provided(ScreenHook hook);
+    /// Runs the hook with `argument`; false (and one log line) when nobody provides it.
+    static bool run(ScreenHook hook, const std::string& argument = {});
+    /// The screen and operation a hook stands for, as log lines name it.
+    static std::string_view nameOf(ScreenHook hook);
+};
+
+} // namespace ludo::lobby
