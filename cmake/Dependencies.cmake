@@ -35,6 +35,7 @@ if(LUDO_SANITIZE)
   target_compile_options(ludo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                 -fno-sanitize-recover=undefined)
   target_link_options(ludo_options INTERFACE -fsanitize=address,undefined)
+  target_compile_definitions(ludo_options INTERFACE LUDO_SANITIZED=1)
 endif()
 if(LUDO_FUZZ)
   # Instrument every library for coverage; the fuzz programs add the libFuzzer driver.

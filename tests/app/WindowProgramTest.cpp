@@ -70,7 +70,11 @@ int changedPixels(const engine::Sprite& a, const engine::Sprite& b, int x0, int 
 
 TEST_F(WindowProgramTest, StartUpScreenIsDrawnItsProgressBarMovesAndTheLobbyFollows) {
     LudoProcess::Env env;
-    env.set = {{"XDG_CONFIG_HOME", (dir_ / "config").string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    // The display stack (X11, Mesa, D-Bus) keeps allocations until exit that the leak checker of a
+    // sanitizer build cannot attribute; memory errors are still caught.
+    env.set = {{"XDG_CONFIG_HOME", (dir_ / "config").string()},
+               {"SDL_AUDIODRIVER", "dummy"},
+               {"ASAN_OPTIONS", "detect_leaks=0"}};
     env.unset = {"LUDO_CONFIG"};
     LudoProcess p({"--automation", "stdio", "--data-dir", (dir_ / "data").string()}, env);
     EXPECT_EQ(ask(p, R"({"cmd":"scene"})").at("scene"), "SplashScreen");

@@ -31,6 +31,11 @@ TEST_F(BoardScreenshotTest, EveryTurnOfTheBoard) {
 #else
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display";
+#ifdef LUDO_SANITIZED
+    // The display stack keeps allocations the leak checker cannot attribute; pictures come from the
+    // regular build.
+    GTEST_SKIP() << "pictures are taken by the regular build";
+#endif
     ludo::engine::Resources::instance().setRoot(std::string(LUDO_SOURCE_DIR) + "/assets");
     const char* wanted = std::getenv("LUDO_SCREENSHOT_DIR");
     const std::filesystem::path dir = wanted && *wanted ? std::filesystem::path(wanted)
