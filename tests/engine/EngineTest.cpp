@@ -60,8 +60,12 @@ TEST_F(EngineTest, GameTimeWaitFollowsTimeScaleAndRealTimeWaitIgnoresIt) {
     while (!game && frames < 200) {
         engine.frame(1.0 / 60);
         ++frames;
-        if (frames == 30) EXPECT_TRUE(real) << "a real-time wait of 0.5 s ends after 30 frames";
-        if (frames == 29) EXPECT_FALSE(real);
+        if (frames == 30) {
+            EXPECT_TRUE(real) << "a real-time wait of 0.5 s ends after 30 frames";
+        }
+        if (frames == 29) {
+            EXPECT_FALSE(real);
+        }
     }
     EXPECT_EQ(frames, 60) << "0.5 s of game time at scale 0.5 takes 1.0 s of frames";
 }
