@@ -104,6 +104,8 @@ const ServerManager::Route* ServerManager::findRoute(std::string_view command) {
 
 void ServerManager::configure(DeploymentSettings settings) {
     configuredSettings() = std::move(settings);
+    // Records decoded anywhere in the client report their dropped members through the platform log.
+    Ludo::model::RecordCodec::setLogHook([](std::string_view line) { engine::Log::warn("{}", line); });
 }
 
 bool ServerManager::configured() {

@@ -348,6 +348,20 @@ TEST_F(ServerManagerTest, ProfileEventReplacesTheUserWithoutListeners) {
     EXPECT_FALSE(logMentions("tok-profile-55aa")) << "the account's token reached the log";
 }
 
+TEST_F(ServerManagerTest, AProfileMemberOfTheWrongTypeKeepsItsDefaultWithOneLogLine) {
+    ScriptedPeer peer(greetingPeer());
+    connectTo(peer);
+    bool marker = false;
+    auto sub = ServerManager::CodeExpiredEventer.add([&](const PvObject&) { marker = true; });
+    ASSERT_TRUE(peer.send("PROFILE_EVENT", {{"userName", "ravi"}, {"totalAmount", "lots"}}));
+    ASSERT_TRUE(peer.send("CodeExpired", {}));
+    ASSERT_TRUE(runUntil([&] { return marker; }));
+    ASSERT_TRUE(LudoGame::Application::user);
+    EXPECT_EQ(LudoGame::Application::user->userName, "ravi");
+    EXPECT_FLOAT_EQ(LudoGame::Application::user->totalAmount, 0.0f);
+    EXPECT_TRUE(logMentions("totalAmount")) << "the dropped member is named in the log";
+}
+
 // --- requests ---------------------------------------------------------------------------------------
 
 struct RequestCase {
