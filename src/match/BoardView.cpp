@@ -1,17 +1,40 @@
 #include "match/BoardView.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
+#include "engine/Button.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Image.hpp"
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
+#include "engine/ProtectedStore.hpp"
+#include "engine/Resources.hpp"
 #include "engine/Sequence.hpp"
+#include "engine/Text.hpp"
 #include "engine/Tweens.hpp"
+#include "match/ChatEmojiView.hpp"
+#include "match/CongratulationView.hpp"
+#include "match/DisconnectView.hpp"
 #include "match/LayersMaintain.hpp"
+#include "match/LoseView.hpp"
+#include "match/PlayerView.hpp"
+#include "match/RequirePlayerNotFoundView.hpp"
+#include "match/ResultRows.hpp"
+#include "model/Application.hpp"
+#include "model/ChatData.hpp"
 #include "model/Constants.hpp"
+#include "model/GameWatingData.hpp"
+#include "model/PinTrunData.hpp"
+#include "model/ReconnectGame.hpp"
+#include "model/RecordCodec.hpp"
+#include "model/Responce.hpp"
+#include "services/AdManager.hpp"
 #include "session/ServerManager.hpp"
+#include "ui/InformationView.hpp"
+#include "ui/MessageView.hpp"
 #include "ui/SoundManager.hpp"
 
 namespace ludo::match {
@@ -41,6 +64,25 @@ void playEffect(void (ui::SoundManager::*effect)()) {
     if (ui::SoundManager::instance) (ui::SoundManager::instance->*effect)();
 }
 
+/// The colour of a seat's marks, by piece colour.
+engine::Color seatColor(PinView::PinColor c) {
+    switch (c) {
+    case PinView::PinColor::GREEN:
+        return engine::Color::rgba8(49, 178, 25, 255);
+    case PinView::PinColor::YELLOW:
+        return engine::Color::rgba8(246, 154, 0, 255);
+    case PinView::PinColor::BLUE:
+        return engine::Color::rgba8(0, 120, 191, 255);
+    case PinView::PinColor::RED:
+        break;
+    }
+    return engine::Color::rgba8(197, 9, 0, 255);
+}
+
+std::string storedRoomName() {
+    return engine::Prefs::instance().getString(Constants::PKeys::ROOM_NAME);
+}
+
 } // namespace
 
 BoardView::ColorObject::ColorObject(PinColor c) : color(c) {
@@ -63,6 +105,8 @@ void BoardView::awake() {
     // The game server's answer to a piece tap carries the move.
     pinClickResponse_ =
         session::ServerManager::pinClickEventer.add([this](const PvObject& param) { pinClickEvent(param); });
+    subscribeMatch();
+    wireButtons();
 }
 
 void BoardView::start() {
@@ -72,6 +116,7 @@ void BoardView::start() {
                 pinList.push_back(p);
     }
     if (!setUpDone_) setUpOfWholeBoardInBegin();
+    enterTable();
 }
 
 // --- geometry ---------------------------------------------------------------------------------------
@@ -185,6 +230,13 @@ void BoardView::setUpOfWholeBoardInBegin() {
             // The scene places the box relative to whichever seat it is handed to.
             box.setParent(seat.place, false);
             box.setAsFirstSibling();
+        }
+        if (seat.view) {
+            seat.view->diceColor = seat.diceColor;
+            seat.view->pinViewList = seat.pinViewList;
+            seat.view->colorBox = seat.colorBox;
+            // The turn ring wears the seat's colour.
+            if (seat.view->timeFinishImage) seat.view->timeFinishImage->color = seatColor(seat.diceColor);
         }
     }
 
@@ -497,7 +549,740 @@ void BoardView::ReverseMoveMent(PinView& pin, const Path& path) {
 }
 
 void BoardView::pinClick(PinView& pin) {
+    if (onlinePlayer) {
+        // Any piece at any time: the server decides, and a refused move changes nothing.
+        if (auto* hub = session::ServerManager::Instance) {
+            PvObject param;
+            param.PutUtfString(Constants::Param::ROOM_NAME, storedRoomName());
+            param.PutInt(Constants::Param::PIN_ID, pin.id);
+            hub->PinClick(param);
+        }
+    }
     pinClicked.raise(pin);
+}
+
+// --- online match: entering, handlers, buttons ------------------------------------------------------
+
+namespace {
+
+using Ludo::model::RecordCodec;
+using Status = Ludo::model::Player::PlayerStatus;
+
+void setActive(GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+template <class W> void setActive(W* widget, bool on) {
+    if (widget) widget->gameObject().setActive(on);
+}
+bool visible(const engine::Component* c) {
+    return c && c->gameObject().activeInHierarchy();
+}
+
+bool signedInAs(const std::string& userName) {
+    const auto& user = LudoGame::Application::user;
+    return user && !userName.empty() && user->userName == userName;
+}
+
+void clearSignIn() {
+    LudoGame::Application::user.reset();
+    engine::ProtectedStore::instance().remove(Constants::PKeys::ACCESS_TOKEN);
+}
+
+void loadLobby() {
+    if (engine::Engine::exists())
+        engine::Engine::instance().scenes().loadSceneAsync(Constants::Scene::LOBBY_SCENE);
+}
+
+template <class T> std::optional<T> decodeParam(const net::PvObject& param, const char* what) {
+    auto record = RecordCodec::decode<T>(param.ToString());
+    if (!record) engine::Log::warn("BoardView: {} could not be read; ignored", what);
+    return record;
+}
+
+const engine::Color availableMark = engine::Color::rgba8(48, 118, 12, 255);
+
+} // namespace
+
+PlayerView* BoardView::seatView(int index) const {
+    if (index < 0 || index >= colorCount) return nullptr;
+    return playerViews[static_cast<std::size_t>(index)].view;
+}
+
+PlayerView* BoardView::seatOf(const std::string& userName) const {
+    if (userName.empty()) return nullptr;
+    for (const auto& seat : playerViews)
+        if (seat.view && seat.view->userName == userName) return seat.view;
+    return nullptr;
+}
+
+void BoardView::subscribeMatch() {
+    using H = session::ServerManager;
+    auto on = [this](auto& eventer, void (BoardView::*fn)(const PvObject&)) {
+        match_.push_back(eventer.add([this, fn](const PvObject& p) { (this->*fn)(p); }));
+    };
+    on(H::PlayerWaitingStateEventer, &BoardView::playerWatingState);
+    on(H::UpdatePlayerEventer, &BoardView::updatePlayers);
+    on(H::GameWaitingEventer, &BoardView::GameWaiting);
+    on(H::InitGameEventer, &BoardView::initGameEvent);
+    on(H::DiceTurnEventer, &BoardView::diceTurn);
+    on(H::PinTrunEventer, &BoardView::pinTurnEvent);
+    on(H::WinnerEventer, &BoardView::winnerEvent);
+    on(H::GameExitEventer, &BoardView::gameExitEvent);
+    on(H::RoomLeaveEventer, &BoardView::roomLeaveEvent);
+    on(H::ReconnectGameEventer, &BoardView::reConnectGameEvent);
+    on(H::OnConnectionLostEventer, &BoardView::OnConnectionLostEvent);
+    on(H::OnLogoutEventer, &BoardView::onLogoutEvent);
+    on(H::OnLogInErrorEventer, &BoardView::onLogInErrorEvent);
+    on(H::ChatRequestResponseEventer, &BoardView::ChatRequestResponseEvent);
+}
+
+void BoardView::wireButtons() {
+    auto on = [this](engine::Button* b, void (BoardView::*fn)()) {
+        if (b) buttons_.push_back(b->onClick.add([this, fn] { (this->*fn)(); }));
+    };
+    on(backButton, &BoardView::backButtonClick);
+    on(yesButton, &BoardView::yesButtonClick);
+    on(noButton, &BoardView::noButtonClick);
+    on(exitCloseButtonRef, &BoardView::exitCloseButton);
+    on(settingButton, &BoardView::settingButtonClick);
+    on(infoButton, &BoardView::infoButtonClick);
+}
+
+void BoardView::enterTable() {
+    auto& prefs = engine::Prefs::instance();
+    auto* hub = session::ServerManager::Instance;
+    if (prefs.getInt(Constants::PKeys::MULTI_PLAYER) == 1) {
+        if (hub) hub->PlayerUpdateRequest(storedRoomName());
+        prefs.setInt(Constants::PKeys::MULTI_PLAYER, 0);
+    }
+    if (prefs.getInt(Constants::PKeys::RECONNECT) == 1) {
+        prefs.setInt(Constants::PKeys::RECONNECT, 0);
+        if (hub) hub->PlayerUpdateRequest(storedRoomName());
+    }
+    if (services::AdManager::instance) services::AdManager::instance->RequestFullScreenAd();
+    prefs.setFloat(Constants::PKeys::RatingViewCounter,
+                   prefs.getFloat(Constants::PKeys::RatingViewCounter) + 1);
+}
+
+void BoardView::onDestroy() {
+    if (instance == this) instance = nullptr;
+    match_.clear();
+    buttons_.clear();
+    pinClickResponse_.reset();
+    // A computer-played account signs out with its board.
+    if (LudoGame::Application::user && LudoGame::Application::user->bot) clearSignIn();
+}
+
+void BoardView::update() {
+    if (!engine::Engine::exists() || !engine::Engine::instance().backKeyDown()) return;
+    if (endScreenVisible()) {
+        playEffect(&ui::SoundManager::buttonClickMusic);
+        loadLobby();
+    } else if (exitPanel && !exitPanel->activeSelf()) {
+        exitPanel->setActive(true);
+    }
+}
+
+bool BoardView::endScreenVisible() const {
+    return visible(CongratulationView::instance) || visible(LoseView::instance) ||
+           visible(RequirePlayerNotFoundView::instance) || visible(DisconnectView::instance);
+}
+
+// --- waiting ------------------------------------------------------------------------------------------
+
+void BoardView::hideWaitingMessage() {
+    setActive(waitForPlayerAndInitialiseMessage, false);
+    if (waitForPlayerAndInitialiseText) waitForPlayerAndInitialiseText->text.clear();
+}
+
+void BoardView::searchingSeats() {
+    const auto& prefs = engine::Prefs::instance();
+    const bool privateTable = prefs.getInt(Constants::PKeys::roomCategory) == 1;
+    if (prefs.getString("PlayerType") != "2playerToggle") {
+        for (auto& seat : playerViews) {
+            setActive(seat.place, true);
+            if (!privateTable && seat.view) setActive(seat.view->searchingImages, true);
+        }
+    } else if (!privateTable) {
+        for (int i : {0, 2})
+            if (PlayerView* v = seatView(i)) setActive(v->searchingImages, true);
+    }
+    for (auto& seat : playerViews)
+        if (seat.view && !seat.view->userName.empty()) setActive(seat.view->searchingImages, false);
+}
+
+void BoardView::playerWatingState(const PvObject& param) {
+    const auto data = decodeParam<Ludo::model::GameWatingData>(param, "PLAYER_WAITING_STATE");
+    if (!data) return;
+    isplayerWitingArrive = true;
+    setActive(waitForPlayerAndInitialiseMessage, true);
+    if (waitForPlayerAndInitialiseText) waitForPlayerAndInitialiseText->text = "Please Wait For Players";
+    stopRoutine(playerWait_);
+    playerWait_ = startRoutine(playerWaitCountdown(data->MAX_TIME - data->CURRENT_TIME));
+    searchingSeats();
+}
+
+engine::Routine BoardView::playerWaitCountdown(std::int32_t total) {
+    auto write = [this](std::int32_t n) {
+        if (waitForPlayerAndInitialiseText)
+            waitForPlayerAndInitialiseText->text = "Please Wait For Players " + std::to_string(n) + " Sec.";
+    };
+    write(total);
+    for (;;) {
+        // Real time: the countdown follows the server's clock, not the board's time scale.
+        co_await engine::waitRealtime(1.0);
+        --total;
+        if (total < 0) {
+            setActive(waitForPlayerAndInitialiseMessage, false);
+            co_return;
+        }
+        write(total);
+    }
+}
+
+void BoardView::GameWaiting(const PvObject& param) {
+    const auto data = decodeParam<Ludo::model::GameWatingData>(param, "GAME_WAITING_STATE");
+    if (!data) return;
+    stopRoutine(playerWait_);
+    hideWaitingMessage();
+    isGameWaitArraive = true;
+    stopRoutine(gameWait_);
+    setActive(gameWatingtimerImage, true);
+    gameWait_ = startRoutine(gameWaitCountdown(data->MAX_TIME - data->CURRENT_TIME));
+    searchingSeats();
+}
+
+engine::Routine BoardView::gameWaitCountdown(std::int32_t total) {
+    while (total > 0) {
+        if (gameWatingTimer) gameWatingTimer->text = std::to_string(total);
+        co_await engine::waitRealtime(1.0);
+        --total;
+        stopRoutine(playerWait_);
+    }
+    setActive(gameWatingtimerImage, false);
+}
+
+void BoardView::initGameEvent(const PvObject&) {
+    isInitGameArraive = true;
+    setActive(gameWatingtimerImage, false);
+    setActive(waitForPlayerAndInitialiseMessage, true);
+    if (waitForPlayerAndInitialiseText) waitForPlayerAndInitialiseText->text = "Now Initialising Your Game";
+    stopRoutine(initWait_);
+    initWait_ = startRoutine(initMessage());
+}
+
+engine::Routine BoardView::initMessage() {
+    co_await engine::waitRealtime(initSeconds);
+    hideWaitingMessage();
+}
+
+// --- seat refresh -------------------------------------------------------------------------------------
+
+void BoardView::updatePlayers(const PvObject& param) {
+    if (engine::Prefs::instance().getInt(Constants::PKeys::ONLINE_PLAYER) != 1) {
+        if (onOfflineUpdatePlayers) onOfflineUpdatePlayers(param);
+        return;
+    }
+    onlinePlayer = true;
+    for (auto& seat : playerViews)
+        if (seat.view) seat.view->userName.clear();
+
+    auto decoded = decodeParam<Ludo::model::GamePlayer>(param, "UPDATE_PLAYER_EVENT");
+    if (!decoded) return;
+    gamePlayer = std::move(*decoded);
+
+    if (gamePlayer.roomCategory == Ludo::model::GamePlayer::RoomCategory::privates) {
+        if (GameImage) GameImage->sprite = engine::Resources::instance().sprite("Avtar/play-with-friend");
+        if (ui::InformationView::instance && ui::InformationView::instance->gameName)
+            ui::InformationView::instance->gameName->text = "Play With Friends";
+        if (ChatEmojiView::instance) setActive(ChatEmojiView::instance->writeChatPanel, true);
+    }
+
+    int local = 0;
+    for (const auto& p : gamePlayer.PLAYER)
+        if (signedInAs(p.userName)) {
+            local = p.pos;
+            break;
+        }
+
+    if (noOfPlayerActiveForLocalPlayer == 2 || noOfPlayerActiveForLocalPlayer == 4)
+        for (auto& seat : playerViews)
+            for (PinView* pin : seat.pinViewList)
+                setActive(pin, false);
+
+    const bool waiting = isplayerWitingArrive || isGameWaitArraive;
+    for (auto& seat : playerViews) {
+        PlayerView* v = seat.view;
+        if (!v) continue;
+        if (waiting) {
+            if (v->playerName) v->playerName->text = "Searching";
+            if (v->PlayerImage)
+                v->PlayerImage->sprite = engine::Resources::instance().sprite("Avtar/Ellipse 23");
+            setActive(v->searchingImages, true);
+            setActive(v->gift, false);
+        }
+        if (isInitGameArraive) {
+            setActive(seat.place, false);
+            setActive(v->gift, true);
+        }
+    }
+    if (!gamePlayer.roomStatus) {
+        playEffect(&ui::SoundManager::roomLockedMusic);
+        for (auto& seat : playerViews)
+            setActive(seat.place, false);
+    }
+
+    for (const auto& p : gamePlayer.PLAYER) {
+        if (p.pos < 0 || p.pos >= colorCount) {
+            // No such seat on any board: keep the entry in the list (results read it), seat nobody.
+            engine::Log::warn("BoardView: player entry with seat position {} has no seat; not seated", p.pos);
+            continue;
+        }
+        Seat& seat = playerViews[static_cast<std::size_t>((p.pos - local + colorCount) % colorCount)];
+        PlayerView* v = seat.view;
+        if (!v) continue;
+        if (v->playerName) v->playerName->text = p.name;
+        v->userName = p.userName;
+        v->diceTrunForSkip = false;
+        v->noOfSkip = p.noOfSkipTurn;
+        v->resetSkipMarks();
+        v->markSkips(v->noOfSkip);
+        results::showAvatar(v->PlayerImage, p.image);
+        setActive(v->searchingImages, false);
+        for (std::size_t k = 0; k < 4 && k < p.pins.size() && k < seat.pinViewList.size(); ++k) {
+            PinView* pin = seat.pinViewList[k];
+            if (!pin) continue;
+            pin->id = p.pins[k].id;
+            pin->currentPositon =
+                std::clamp(p.pins[k].currentPosition, PinView::yardPosition, PinView::homePosition);
+            pin->gameObject().setActive(true);
+            placePin(*pin);
+        }
+        setActive(seat.place, true);
+        if (!gamePlayer.roomStatus && (p.status == Status::DISCONNECT || p.status == Status::LEAVE)) {
+            if (v->RunImageHolder) {
+                GameObject& mark = v->RunImageHolder->gameObject();
+                mark.setActive(true);
+                if (GameObject* box = colorObject(seat.diceColor).hangerBox) {
+                    mark.setParent(box, false);
+                    mark.setAsLastSibling();
+                    mark.transform().localPosition = {};
+                    mark.transform().setRotation(0);
+                }
+                if (GameObject* first = mark.child(0))
+                    if (auto* img = first->getComponent<engine::Image>())
+                        img->color = seatColor(seat.diceColor);
+            }
+            setActive(seat.place, false);
+            for (PinView* pin : seat.pinViewList)
+                setActive(pin, false);
+        }
+    }
+
+    for (PinView* pin : pinList)
+        if (pin && !pin->inYard()) setLayer(*pin);
+    invoke([this] { setCombinePinOnReconnect(); }, regroupSeconds);
+}
+
+// --- turns ----------------------------------------------------------------------------------------------
+
+void BoardView::diceTurn(const PvObject& param) {
+    stopAllRoutines();
+    cancelInvokes();
+    for (auto& h : spinners_)
+        h = {};
+    ringFill_ = {};
+
+    auto data = decodeParam<Ludo::model::DiceTrunData>(param, "DICE_TURN_EVENT");
+    if (!data) return;
+    diceTrunData = std::move(*data);
+    const auto& player = diceTrunData.PLAYER;
+    hideWaitingMessage();
+    setActive(gameWatingtimerImage, false);
+
+    PlayerView* turn = seatOf(player.userName);
+    if (!turn) engine::Log::warn("BoardView: dice turn for a player without a seat; nobody's ring runs");
+    if (turn) {
+        turn->noOfSkip = player.noOfSkipTurn;
+        // Pieces the server has sent home since the last refresh.
+        for (std::size_t k = 0; k < 4 && k < player.pins.size() && k < turn->pinViewList.size(); ++k) {
+            PinView* pin = turn->pinViewList[k];
+            const auto& record = player.pins[k];
+            if (pin && pin->currentPositon != record.currentPosition && record.currentPosition == -1) {
+                pin->id = record.id;
+                pin->currentPositon = PinView::yardPosition;
+                placePin(*pin);
+            }
+        }
+        turn->resetSkipMarks();
+        turn->markSkips(player.noOfSkipTurn);
+    }
+
+    for (auto& seat : playerViews) {
+        PlayerView* v = seat.view;
+        if (!v) continue;
+        setActive(v->numbreDiceHolder, false);
+        setActive(v->gift, true);
+        if (v->diceTrunForSkip) {
+            // It had the dice and never rolled.
+            v->noOfSkip += 1;
+            v->diceTrunForSkip = false;
+            v->markSkips(v->noOfSkip);
+        }
+    }
+    if (turn) turn->diceTrunForSkip = true;
+
+    for (PinView* p : pinList)
+        if (p && p->rotatePinBottomImage) setActive(p->rotatePinBottomImage, false);
+
+    stopRingFill();
+    killBlink();
+
+    for (auto& seat : playerViews) {
+        PlayerView* v = seat.view;
+        if (!v) continue;
+        if (v->timeFinishImage) v->timeFinishImage->setFillAmount(0);
+        setActive(v->numbreDiceHolder, false);
+        setActive(v->rollingDiceAnim, false);
+    }
+    if (turn) {
+        setActive(turn->numbreDiceHolder, true);
+        if (turn->timeFinishImage)
+            startRingFill(*turn->timeFinishImage, diceTrunData.MAX_TIME, diceTrunData.CURRENT_TIME);
+        if (turn->colorBox) startBlink(*turn->colorBox);
+    }
+
+    const bool mine = signedInAs(player.userName);
+    if (mine && ui::SoundManager::instance) ui::SoundManager::instance->vibration();
+    if (diseSpriteHolder) diseSpriteHolder->setInteractable(mine);
+}
+
+void BoardView::startRingFill(engine::Image& ring, double maxTime, double used) {
+    stopRingFill();
+    ringFill_ = startRoutine(ringFill(engine::Weak<engine::Image>(ring), maxTime, used));
+}
+
+void BoardView::stopRingFill() {
+    if (ringFill_) stopRoutine(ringFill_);
+    ringFill_ = {};
+}
+
+engine::Routine BoardView::ringFill(engine::Weak<engine::Image> ring, double maxTime, double used) {
+    if (ring) ring->setFillAmount(0);
+    // Starts from the time already gone, so a late joiner sees the rest of the turn only.
+    while (used < maxTime) {
+        used += engine::Engine::instance().time().deltaTime;
+        if (ring) ring->setFillAmount(static_cast<float>(std::min(used / maxTime, 1.0)));
+        co_await engine::nextFrame();
+    }
+    co_await engine::nextFrame();
+    if (ring) ring->setFillAmount(0);
+}
+
+void BoardView::startBlink(engine::Image& box) {
+    killBlink();
+    blinkingBox_ = engine::Weak<engine::Image>(box);
+    auto get = [&box] { return box.color; };
+    auto set = [&box](engine::Color c) { box.color = c; };
+    sequenceBox = Tweens::sequence();
+    sequenceBox.append(Tweens::fade(box, get, set, blinkAlpha, blinkSeconds))
+        .append(Tweens::fade(box, get, set, 1.0f, blinkSeconds));
+    sequenceBox.setLoops(-1, engine::LoopType::Restart);
+}
+
+void BoardView::killBlink() {
+    if (sequenceBox) sequenceBox.kill();
+    sequenceBox = {};
+    if (engine::Image* box = blinkingBox_.get()) box->color.a = 1.0f;
+    blinkingBox_ = {};
+}
+
+void BoardView::pinTurnEvent(const PvObject& param) {
+    startRoutine(pinTurn(param));
+}
+
+engine::Routine BoardView::pinTurn(PvObject param) {
+    for (auto& h : spinners_) {
+        if (h) stopRoutine(h);
+        h = {};
+    }
+    auto data = decodeParam<Ludo::model::PinTrunData>(param, "PIN_TURN_EVENT");
+    if (!data) co_return;
+    PlayerView* seat = seatOf(data->PLAYER.userName);
+    if (!seat) {
+        engine::Log::warn("BoardView: rolled number for a player without a seat; nothing shown");
+        co_return;
+    }
+    seat->pinTurnEvent(param);
+    seat->diceTrunForSkip = false;
+
+    co_await engine::waitSeconds(markDelaySeconds);
+
+    if (!signedInAs(data->PLAYER.userName)) co_return;
+    if (diseSpriteHolder) diseSpriteHolder->setInteractable(false);
+    const auto& pins = data->PLAYER.pins;
+    for (std::size_t k = 0; k < pins.size() && k < seat->pinViewList.size() && k < spinners_.size(); ++k) {
+        PinView* pin = seat->pinViewList[k];
+        if (!pins[k].moveble || !pin || pin->id != pins[k].id) continue;
+        pin->gameObject().setAsLastSibling();
+        pin->transform().setLocalScale(markedScale);
+        if (pin->rotatePinBottomImage) {
+            setActive(pin->rotatePinBottomImage, true);
+            spinners_[k] = startRoutine(spinRing(engine::Weak<engine::Image>(*pin->rotatePinBottomImage)));
+        }
+    }
+}
+
+engine::Routine BoardView::spinRing(engine::Weak<engine::Image> ring) {
+    for (;;) {
+        co_await engine::endOfFrame();
+        if (!ring) co_return;
+        ring->transform().localRotation += ringSpinDegrees;
+    }
+}
+
+// --- match end -----------------------------------------------------------------------------------------
+
+void BoardView::winnerEvent(const PvObject&) {
+    isWinnerEventArrive = true;
+    for (auto& seat : playerViews) {
+        if (!seat.view || !seat.view->winnerImageHolder) continue;
+        if (GameObject* box = colorObject(seat.diceColor).hangerBox) {
+            GameObject& holder = seat.view->winnerImageHolder->gameObject();
+            holder.setParent(box, false);
+            holder.setAsLastSibling();
+            holder.transform().localPosition = {};
+            holder.transform().setRotation(0);
+        }
+    }
+    for (const auto& p : gamePlayer.PLAYER) {
+        if (p.status != Status::WINNER) continue;
+        PlayerView* seat = seatOf(p.userName);
+        engine::Image* mark = p.winPos == 1 ? winner1Image : (p.winPos == 2 ? winner2Image : nullptr);
+        if (!seat || !mark || !seat->winnerImageHolder) continue;
+        playEffect(&ui::SoundManager::playerWinMusic);
+        setActive(mark, true);
+        setActive(seat->winnerImageHolder, true);
+        mark->gameObject().setParent(&seat->winnerImageHolder->gameObject(), false);
+        mark->transform().localPosition = {};
+    }
+}
+
+void BoardView::gameExitEvent(const PvObject& param) {
+    engine::Prefs::instance().deleteKey(Constants::PKeys::CODE);
+    const auto reply = decodeParam<Ludo::model::Responce>(param, "GAME_EXIT");
+    if (gamePlayer.PLAYER.size() > 1) {
+        invoke([this] { showAllWinner(); }, resultDelaySeconds);
+    } else if (RequirePlayerNotFoundView::instance) {
+        RequirePlayerNotFoundView::instance->show(reply ? reply->message : std::string());
+    }
+}
+
+void BoardView::roomLeaveEvent(const PvObject&) {
+    engine::Prefs::instance().deleteKey(Constants::PKeys::CODE);
+    if (!onlinePlayer) {
+        // Left before the table ever listed its players: there is no result to show.
+        loadLobby();
+    } else {
+        showAllWinner();
+    }
+    engine::Prefs::instance().setInt(Constants::PKeys::ONLINE_PLAYER, 0);
+}
+
+void BoardView::showAllWinner() {
+    const auto& list = gamePlayer.PLAYER;
+    const auto n = static_cast<std::int32_t>(list.size());
+    for (const auto& p : list) {
+        if (!signedInAs(p.userName)) continue;
+        if (p.status == Status::WINNER) {
+            if (CongratulationView::instance) CongratulationView::instance->show(n);
+        } else if (LoseView::instance) {
+            LoseView::instance->show(n);
+        }
+        return;
+    }
+}
+
+// --- connection -----------------------------------------------------------------------------------------
+
+void BoardView::OnConnectionLostEvent(const PvObject&) {
+    if (onlinePlayer && DisconnectView::instance)
+        DisconnectView::instance->show("You are disconnected \n try to reconnect");
+}
+
+void BoardView::reConnectGameEvent(const PvObject& param) {
+    if (!DisconnectView::instance) return;
+    DisconnectView::instance->hide();
+    if (ui::InformationView::instance) ui::InformationView::instance->gameObject().setActive(false);
+    if (engine::Prefs::instance().getInt(Constants::PKeys::roomCategory) == 1 && GameImage)
+        GameImage->sprite = engine::Resources::instance().sprite("Avtar/play-with-friend");
+    const auto data = decodeParam<Ludo::model::ReconnectGame>(param, "ReconnectGameEvent");
+    if (data && !data->rooms.empty()) {
+        if (auto* hub = session::ServerManager::Instance) hub->PlayerUpdateRequest(data->rooms.front());
+    } else if (RequirePlayerNotFoundView::instance) {
+        RequirePlayerNotFoundView::instance->show("Game does not exist.\n OR Game has been finished.");
+    }
+}
+
+void BoardView::onLogoutEvent(const PvObject& param) {
+    const auto reply = decodeParam<Ludo::model::Responce>(param, "the logout");
+    if (DisconnectView::instance)
+        DisconnectView::instance->show(reply ? reply->message + "\n" + reply->reason : std::string("\n"));
+    clearSignIn();
+}
+
+void BoardView::onLogInErrorEvent(const PvObject&) {
+    if (DisconnectView::instance)
+        DisconnectView::instance->show("Current session is expired. Please login again");
+    clearSignIn();
+}
+
+// --- chat -------------------------------------------------------------------------------------------------
+
+void BoardView::ChatRequestResponseEvent(const PvObject& param) {
+    using ChatType = Ludo::model::ChatData::ChatType;
+    const auto chat = decodeParam<Ludo::model::ChatData>(param, "a chat message");
+    if (!chat) return;
+    PlayerView* sender = seatOf(chat->from);
+    if (!sender) {
+        engine::Log::info("BoardView: chat from somebody without a seat; not shown");
+        return;
+    }
+    PlayerView* addressee = seatOf(chat->to);
+    engine::SpritePtr emoji;
+    if (chat->type != ChatType::CHAT) {
+        emoji = engine::Resources::instance().sprite("Emoji/" + chat->MESSAGE);
+        if (!emoji) return;
+    }
+    if (!addressee || addressee == sender) {
+        if (chat->type == ChatType::CHAT)
+            showBubble(*sender, chat->MESSAGE);
+        else if (chat->type == ChatType::EMOJI)
+            showPulse(*sender, emoji);
+        return;
+    }
+    // Between two other players: theirs alone.
+    if (!signedInAs(chat->from) && !signedInAs(chat->to)) return;
+    if (chat->type == ChatType::CHAT)
+        showBubble(*sender, chat->MESSAGE);
+    else
+        showFlight(*sender, *addressee, emoji);
+}
+
+namespace {
+constexpr double popStep = 0.125;
+constexpr double bubbleSeconds = 5.0;
+constexpr double bubbleCloseSeconds = 0.3;
+constexpr double pulseStep = 0.3;
+constexpr float pulseScale = 1.4f;
+constexpr double flightSeconds = 1.0;
+
+void appendPulse(engine::Sequence& s, engine::Transform& t) {
+    for (int i = 0; i < 3; ++i) {
+        s.append(Tweens::scale(t, pulseScale, pulseStep));
+        s.append(Tweens::scale(t, 1.0f, pulseStep));
+    }
+}
+} // namespace
+
+void BoardView::showBubble(PlayerView& sender, const std::string& text) {
+    GameObject* bubble = sender.chatTextShowImage;
+    if (!bubble) return;
+    Tweens::kill(bubble->transform());
+    bubble->setActive(true);
+    if (sender.chatText) sender.chatText->text = text;
+    engine::Weak<GameObject> keep(bubble);
+    Tweens::sequence()
+        .append(Tweens::scale(bubble->transform(), 0.0f, popStep))
+        .append(Tweens::scale(bubble->transform(), 1.2f, popStep))
+        .append(Tweens::scale(bubble->transform(), 1.0f, popStep))
+        .appendInterval(bubbleSeconds)
+        .append(Tweens::scale(bubble->transform(), 0.0f, bubbleCloseSeconds))
+        .appendCallback([keep] {
+            if (GameObject* b = keep.get()) b->setActive(false);
+        });
+}
+
+void BoardView::showPulse(PlayerView& sender, const engine::SpritePtr& emoji) {
+    engine::Image* img = sender.emojiImage;
+    if (!img) return;
+    GameObject& o = img->gameObject();
+    Tweens::kill(o.transform());
+    img->sprite = emoji;
+    o.setActive(true);
+    engine::Weak<GameObject> keep(o);
+    engine::Weak<PlayerView> seat(sender);
+    engine::Sequence s = Tweens::sequence();
+    appendPulse(s, o.transform());
+    s.appendCallback([keep, seat] {
+        GameObject* e = keep.get();
+        if (!e) return;
+        if (PlayerView* v = seat.get()) e->transform().setPosition(v->transform().position());
+        e->setActive(false);
+    });
+}
+
+void BoardView::showFlight(PlayerView& sender, PlayerView& addressee, const engine::SpritePtr& emoji) {
+    engine::Image* img = sender.emojiImage;
+    if (!img) return;
+    GameObject& o = img->gameObject();
+    Tweens::kill(o.transform());
+    img->sprite = emoji;
+    o.setActive(true);
+    // Drawn over every seat on its way across.
+    sender.gameObject().setAsLastSibling();
+    const engine::Vec3 target = addressee.PlayerImage ? addressee.PlayerImage->transform().position()
+                                                      : addressee.transform().position();
+    engine::Weak<GameObject> keep(o);
+    engine::Weak<PlayerView> seat(sender);
+    engine::Sequence s = Tweens::sequence();
+    s.append(Tweens::move(o.transform(), target, flightSeconds));
+    appendPulse(s, o.transform());
+    s.appendCallback([keep, seat] {
+        GameObject* e = keep.get();
+        if (!e) return;
+        if (PlayerView* v = seat.get()) e->transform().setPosition(v->transform().position());
+        e->setActive(false);
+    });
+}
+
+// --- buttons ----------------------------------------------------------------------------------------------
+
+void BoardView::backButtonClick() {
+    playEffect(&ui::SoundManager::popUpMusic);
+    setActive(exitPanel, true);
+}
+
+void BoardView::yesButtonClick() {
+    playEffect(&ui::SoundManager::buttonClickMusic);
+    auto* hub = session::ServerManager::Instance;
+    if (!hub || !hub->pvs || !hub->pvs->isConnected()) {
+        if (ui::MessageView::instance)
+            ui::MessageView::instance->show("Connection lost \n Please check your Connection");
+        return;
+    }
+    setActive(exitPanel, false);
+    hub->leaveRoom(storedRoomName(), PvObject());
+}
+
+void BoardView::noButtonClick() {
+    playEffect(&ui::SoundManager::buttonClickMusic);
+    setActive(exitPanel, false);
+}
+
+void BoardView::exitCloseButton() {
+    noButtonClick();
+}
+
+void BoardView::settingButtonClick() {
+    playEffect(&ui::SoundManager::buttonClickMusic);
+    // The settings dialog belongs to the settings screens, which this scene does not carry yet.
+    engine::Log::info("BoardView: no settings dialog in this scene");
+}
+
+void BoardView::infoButtonClick() {
+    playEffect(&ui::SoundManager::buttonClickMusic);
+    if (ui::InformationView::instance) ui::InformationView::instance->show();
 }
 
 } // namespace ludo::match

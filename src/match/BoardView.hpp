@@ -15,17 +15,25 @@
 
 #include "engine/Component.hpp"
 #include "engine/Event.hpp"
+#include "engine/Routine.hpp"
+#include "engine/Sequence.hpp"
+#include "engine/Sprite.hpp"
 #include "engine/Tracked.hpp"
 #include "match/PinView.hpp"
+#include "model/DiceTrunData.hpp"
 #include "model/GamePlayer.hpp"
 #include "net/PvObject.hpp"
 
 namespace ludo::engine {
+class Button;
 class GameObject;
 class Image;
+class Text;
 } // namespace ludo::engine
 
 namespace ludo::match {
+
+class PlayerView;
 
 class BoardView : public engine::Component {
 public:
@@ -79,6 +87,7 @@ public:
         PinColor diceColor = PinColor::RED;
         std::vector<PinView*> pinViewList;
         engine::Image* colorBox = nullptr;
+        PlayerView* view = nullptr; ///< the seat's own view on `place`; the set-up hands it the above
     };
 
     BoardView();
@@ -157,9 +166,78 @@ public:
     /// The piece's button.
     void pinClick(PinView& pin);
 
+    // --- online match: scene references ----------------------------------------------------------
+    engine::GameObject* waitForPlayerAndInitialiseMessage = nullptr; ///< panel with one text
+    engine::Text* waitForPlayerAndInitialiseText = nullptr;          ///< that text
+    engine::Image* gameWatingtimerImage = nullptr;
+    engine::Text* gameWatingTimer = nullptr;
+    engine::Image* GameImage = nullptr;      ///< the table's picture
+    engine::GameObject* exitPanel = nullptr; ///< leave-the-table confirmation
+    engine::Image* winner1Image = nullptr;
+    engine::Image* winner2Image = nullptr;
+    engine::Button* diseSpriteHolder = nullptr; ///< the user's dice button
+    engine::Button* backButton = nullptr;
+    engine::Button* yesButton = nullptr;
+    engine::Button* noButton = nullptr;
+    engine::Button* exitCloseButtonRef = nullptr;
+    engine::Button* settingButton = nullptr;
+    engine::Button* infoButton = nullptr;
+
+    // --- online match: state ---------------------------------------------------------------------
+    std::int32_t numberStepsToMove = 0;
+    bool isplayerWitingArrive = false;
+    bool isGameWaitArraive = false;
+    bool isInitGameArraive = false;
+    bool isWinnerEventArrive = false;
+    Ludo::model::DiceTrunData diceTrunData;
+    /// Offline boards: the local engine's answer to a seat refresh.
+    std::function<void(const PvObject& param)> onOfflineUpdatePlayers;
+
+    static constexpr double initSeconds = 3.0;
+    static constexpr double regroupSeconds = 0.3;
+    static constexpr double resultDelaySeconds = 1.0;
+    static constexpr double markDelaySeconds = 0.6;
+    static constexpr float markedScale = 1.2f;
+    static constexpr float ringSpinDegrees = 7.0f;
+    static constexpr double blinkSeconds = 0.5;
+    static constexpr float blinkAlpha = 0.6f;
+
+    // --- online match: handlers ------------------------------------------------------------------
+    void playerWatingState(const PvObject& param);
+    void updatePlayers(const PvObject& param);
+    void GameWaiting(const PvObject& param);
+    void initGameEvent(const PvObject& param);
+    void diceTurn(const PvObject& param);
+    void pinTurnEvent(const PvObject& param);
+    void winnerEvent(const PvObject& param);
+    void gameExitEvent(const PvObject& param);
+    void roomLeaveEvent(const PvObject& param);
+    void reConnectGameEvent(const PvObject& param);
+    void OnConnectionLostEvent(const PvObject& param);
+    void onLogoutEvent(const PvObject& param);
+    void onLogInErrorEvent(const PvObject& param);
+    void ChatRequestResponseEvent(const PvObject& param);
+    /// The win or loss screen for the signed-in user's entry of the kept list.
+    void showAllWinner();
+
+    // --- buttons ---------------------------------------------------------------------------------
+    void backButtonClick();
+    void yesButtonClick();
+    void noButtonClick();
+    void exitCloseButton();
+    void settingButtonClick();
+    void infoButtonClick();
+
+    /// The seat whose user name is `userName`, or none (an empty name matches nobody).
+    PlayerView* seatOf(const std::string& userName) const;
+    /// The seat view at index 0-3, or none.
+    PlayerView* seatView(int index) const;
+
 protected:
     void awake() override;
     void start() override;
+    void update() override;
+    void onDestroy() override;
 
 private:
     int layerIndexFor(const engine::GameObject& square) const;
@@ -170,8 +248,37 @@ private:
     void arrive(PinView& pin, const PvObject& param, engine::GameObject* squareLeft);
     static void resetTimeScales();
 
+    void enterTable();
+    void subscribeMatch();
+    void wireButtons();
+    void searchingSeats();
+    void hideWaitingMessage();
+    void startRingFill(engine::Image& ring, double maxTime, double used);
+    void stopRingFill();
+    void startBlink(engine::Image& box);
+    void killBlink();
+    bool endScreenVisible() const;
+    void showBubble(PlayerView& sender, const std::string& text);
+    void showPulse(PlayerView& sender, const engine::SpritePtr& emoji);
+    void showFlight(PlayerView& sender, PlayerView& addressee, const engine::SpritePtr& emoji);
+    engine::Routine playerWaitCountdown(std::int32_t total);
+    engine::Routine gameWaitCountdown(std::int32_t total);
+    engine::Routine initMessage();
+    engine::Routine ringFill(engine::Weak<engine::Image> ring, double maxTime, double used);
+    engine::Routine pinTurn(PvObject param);
+    engine::Routine spinRing(engine::Weak<engine::Image> ring);
+
     bool setUpDone_ = false;
     engine::Subscription pinClickResponse_;
+    std::vector<engine::Subscription> match_;
+    std::vector<engine::Subscription> buttons_;
+    engine::RoutineHandle playerWait_;
+    engine::RoutineHandle gameWait_;
+    engine::RoutineHandle initWait_;
+    engine::RoutineHandle ringFill_;
+    std::array<engine::RoutineHandle, 4> spinners_{};
+    engine::Sequence sequenceBox;
+    engine::Weak<engine::Image> blinkingBox_;
 };
 
 } // namespace ludo::match

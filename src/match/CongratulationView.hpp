@@ -1,0 +1,58 @@
+// CongratulationView: the win screen, one row per player; online from the board's kept player list,
+// offline from the local engine's players.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Component.hpp"
+#include "engine/Event.hpp"
+#include "model/Player.hpp"
+
+namespace ludo::engine {
+class Button;
+class GameObject;
+class Image;
+class Text;
+} // namespace ludo::engine
+
+namespace ludo::match {
+
+class CongratulationView : public engine::Component {
+public:
+    static CongratulationView* instance;
+
+    CongratulationView();
+    ~CongratulationView() override;
+
+    // Scene references, indexed by row.
+    std::vector<engine::GameObject*> noOfPlayersWinPanel;
+    std::vector<engine::Image*> playersImage;
+    std::vector<engine::Text*> playersName;
+    std::vector<engine::Text*> playersChips;
+    engine::Button* backButton = nullptr;
+    engine::GameObject* particle1 = nullptr;
+    engine::GameObject* particle2 = nullptr;
+
+    /// Online: rows 0 to n - 1 from the board's kept player list.
+    void show(std::int32_t noOfPlayers);
+    /// Offline: `players` are the local engine's four seat records (seat order), `noOfPlayers` the
+    /// seats in use; pictures are the seats' own.
+    void showForLocalPlayer(std::int32_t noOfPlayers, const std::vector<Ludo::model::Player>& players);
+    void hide();
+    /// Click sound, the lobby, a full-screen advert.
+    void backButtonClick();
+
+protected:
+    void awake() override;
+
+private:
+    void open();
+    void showParticles();
+    /// One offline row: shown, its two texts, and the picture of `seat`.
+    void fillRow(std::size_t row, const std::string& name, const std::string& result, std::size_t seat);
+    engine::Subscription backClick_;
+};
+
+} // namespace ludo::match

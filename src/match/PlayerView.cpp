@@ -1,0 +1,171 @@
+#include "match/PlayerView.hpp"
+
+#include <algorithm>
+
+#include "engine/Button.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Image.hpp"
+#include "engine/Log.hpp"
+#include "engine/Math.hpp"
+#include "engine/Prefs.hpp"
+#include "match/BoardView.hpp"
+#include "match/ChatEmojiView.hpp"
+#include "model/Application.hpp"
+#include "model/Constants.hpp"
+#include "session/ServerManager.hpp"
+#include "ui/SoundManager.hpp"
+
+namespace ludo::match {
+
+using LudoGame::Constants;
+
+namespace {
+
+const engine::Color availableMark = engine::Color::rgba8(48, 118, 12, 255);
+const engine::Color missedMark = engine::Color::rgba8(118, 19, 12, 255);
+
+void setActive(engine::GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+bool online() {
+    return BoardView::instance && BoardView::instance->onlinePlayer;
+}
+
+bool isSignedIn(const std::string& userName) {
+    const auto& user = LudoGame::Application::user;
+    return user && !userName.empty() && user->userName == userName;
+}
+
+} // namespace
+
+void PlayerView::awake() {
+    diceTurn_ = session::ServerManager::DiceTurnEventer.add([this](const PvObject& p) { diceTurnEvent(p); });
+    fillDiceBag();
+    continueNum = 0;
+    sequence = 0;
+    numforsix = 0;
+    wireButtons();
+}
+
+void PlayerView::onDestroy() {
+    diceTurn_.reset();
+}
+
+void PlayerView::wireButtons() {
+    if (diseSpriteHolderr && !diceClick_.active())
+        diceClick_ = diseSpriteHolderr->onClick.add([this] { OnDiceClick(); });
+    if (gift && !giftClick_.active()) giftClick_ = gift->onClick.add([this] { giftClick(); });
+}
+
+void PlayerView::fillDiceBag() {
+    numbers = {6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1};
+}
+
+void PlayerView::diceTurnEvent(const PvObject& param) {
+    canDiceRoll = true;
+    if (online()) numberGot = param.GetInt(Constants::Param::DICE);
+}
+
+void PlayerView::OnDiceClick() {
+    if (!canDiceRoll) return;
+    if (ui::SoundManager::instance) ui::SoundManager::instance->diceClickMusic();
+    if (online()) {
+        if (auto* hub = session::ServerManager::Instance) {
+            PvObject param;
+            param.PutUtfString(Constants::Param::ROOM_NAME,
+                               engine::Prefs::instance().getString(Constants::PKeys::ROOM_NAME));
+            hub->diceClick(param);
+        }
+        canDiceRoll = false;
+        if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), false);
+        setActive(rollingDiceAnim, true);
+        stopDiceRoll();
+        return;
+    }
+    canDiceRoll = false;
+    if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), false);
+    setActive(rollingDiceAnim, true);
+    if (onOfflineRoll) onOfflineRoll(*this);
+}
+
+void PlayerView::pinTurnEvent(const PvObject& param) {
+    numberGot = param.GetInt(Constants::Param::DICE);
+    if (online() && !isSignedIn(param.GetPvObject("PLAYER").GetUtfString("userName"))) {
+        // Somebody else rolled: their dice spins here before it shows the number.
+        if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), false);
+        setActive(rollingDiceAnim, true);
+    }
+    stopDiceRoll();
+}
+
+void PlayerView::pinTurnForTeamUP(std::int32_t face) {
+    if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), false);
+    setActive(rollingDiceAnim, true);
+    numberGot = face;
+    if (BoardView::instance) BoardView::instance->numberStepsToMove = face;
+    stopDiceRoll();
+}
+
+void PlayerView::stopDiceRoll() {
+    startRoutine(rollStop(numberGot));
+}
+
+engine::Routine PlayerView::rollStop(std::int32_t face) {
+    if (BoardView::instance) BoardView::instance->numberStepsToMove = face;
+    // Not a face yet (the dice turn carried none): keep rolling until the number arrives.
+    if (face < 1 || face > 6) co_return;
+    if (numbreDiceHolder) numbreDiceHolder->sprite = numberDiceImages[static_cast<std::size_t>(face - 1)];
+    co_await engine::waitSeconds(rollStopSeconds);
+    setActive(rollingDiceAnim, false);
+    if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), true);
+    if (!online() && onOfflineRollShown) onOfflineRollShown(*this);
+}
+
+void PlayerView::giftClick() {
+    if (ChatEmojiView::instance) ChatEmojiView::instance->show(*this);
+}
+
+PinView* PlayerView::findPinViewByPinId(std::int32_t id) const {
+    return BoardView::instance ? BoardView::instance->GetPinById(id) : nullptr;
+}
+
+std::int32_t PlayerView::diceNumber() {
+    for (;;) {
+        if (numbers.empty()) fillDiceBag();
+        std::uniform_int_distribution<std::size_t> pick(0, numbers.size() - 1);
+        const std::size_t i = pick(random_);
+        const std::int32_t value = numbers[i];
+        if (value == 6) {
+            ++numforsix;
+            // A third six in a row is not given: draw again, the six stays in the bag.
+            if (numforsix > 2) continue;
+            ++continueNum;
+            ++sequence;
+            numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(i));
+            return 6;
+        }
+        ++sequence;
+        numforsix = 0;
+        if (sequence == 3 && continueNum == 0) {
+            // No six in the first two rolls: the third one is a six.
+            numforsix = 1;
+            return 6;
+        }
+        numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(i));
+        return value;
+    }
+}
+
+void PlayerView::resetSkipMarks() {
+    for (engine::Image* mark : skipTrunImage)
+        if (mark) mark->color = availableMark;
+}
+
+void PlayerView::markSkips(std::int32_t count) {
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), skipTrunImage.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (skipTrunImage[i]) skipTrunImage[i]->color = missedMark;
+}
+
+} // namespace ludo::match
