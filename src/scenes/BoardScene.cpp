@@ -15,6 +15,7 @@
 #include "match/LayersMaintain.hpp"
 #include "match/PinView.hpp"
 #include "scenes/DialogPrefabs.hpp"
+#include "scenes/MatchPrefabs.hpp"
 
 namespace ludo::scenes {
 
@@ -212,7 +213,9 @@ void buildBoardScene(engine::Scene& scene) {
     ensureRunObjects(scene);
     GameObject& canvas = place(scene.createRoot("BoardCanvas"), {0, 0, 0}, 1080, 1920);
     canvas.addComponent<Image>().color = Color::rgba8(34, 49, 92);
-    buildBoard(canvas);
+    BoardView& board = buildBoard(canvas);
+    buildSeats(board);
+    buildMatchPanels(canvas, board);
     buildInformationView(canvas);
     buildMessageView(canvas);
     buildLoaderView(canvas);
