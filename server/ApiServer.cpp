@@ -1,0 +1,461 @@
+#include "server/ApiServer.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+
+#include "server/PasswordHasher.hpp"
+#include "server/Replies.hpp"
+#include "server/RequestHash.hpp"
+
+namespace ludo::server {
+
+namespace json = boost::json;
+using httplib::Request;
+using httplib::Response;
+
+namespace {
+
+constexpr std::size_t kMaxUploadBytes = 4u << 20;
+
+void reply(Response& res, const json::object& body, int status = 200) {
+    res.status = status;
+    res.set_content(json::serialize(body), "application/json");
+}
+
+json::object apiBase(bool status, std::string_view message, json::value data = nullptr) {
+    json::object o = Replies::result(status, message);
+    o["code"] = status ? 200 : 400;
+    o["data"] = std::move(data);
+    return o;
+}
+
+void refuse(Response& res, int status, std::string_view message) {
+    json::object o = apiBase(false, message);
+    o["code"] = status;
+    reply(res, o, status);
+}
+
+std::string field(const Request& req, const std::string& name) {
+    if (req.has_param(name)) return req.get_param_value(name);
+    if (req.has_file(name)) return req.get_file_value(name).content;
+    return {};
+}
+
+std::string trim(std::string s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+bool looksLikePicture(const std::string& bytes, std::string& extension) {
+    if (bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xff &&
+        static_cast<unsigned char>(bytes[1]) == 0xd8 && static_cast<unsigned char>(bytes[2]) == 0xff) {
+        extension = "jpg";
+        return true;
+    }
+    if (bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+        extension = "png";
+        return true;
+    }
+    return false;
+}
+
+json::value parseOr(const std::string& text, json::value fallback) {
+    boost::system::error_code ec;
+    json::value v = json::parse(text, ec);
+    return ec ? fallback : v;
+}
+
+} // namespace
+
+ApiServer::ApiServer(const ServerConfig& config, Database& db, const TlsIdentity& tls,
+                     std::function<void(std::int64_t)> profileChanged,
+                     std::function<std::uint16_t()> gamePort)
+    : config_(config), db_(db), profileChanged_(std::move(profileChanged)), gamePort_(std::move(gamePort)),
+      server_(std::make_unique<httplib::SSLServer>(tls.certFile().c_str(), tls.keyFile().c_str())) {
+    if (!server_->is_valid()) throw std::runtime_error("HTTPS server: certificate or key not usable");
+    server_->set_payload_max_length(kMaxUploadBytes + 64 * 1024);
+    server_->set_read_timeout(10, 0);
+    server_->set_write_timeout(10, 0);
+    server_->set_keep_alive_max_count(100);
+    server_->set_logger([](const Request& req, const Response& res) {
+        // The path only: queries can carry the API key.
+        spdlog::info("api {} {} -> {}", req.method, req.path, res.status);
+    });
+    routes();
+}
+
+ApiServer::~ApiServer() {
+    stop();
+}
+
+void ApiServer::start() {
+    if (config_.apiPort == 0) {
+        const int p = server_->bind_to_any_port(config_.bindAddress);
+        if (p <= 0) throw std::runtime_error("HTTPS server: cannot bind");
+        port_ = static_cast<std::uint16_t>(p);
+    } else {
+        if (!server_->bind_to_port(config_.bindAddress, config_.apiPort))
+            throw std::runtime_error("HTTPS server: cannot bind port " + std::to_string(config_.apiPort));
+        port_ = config_.apiPort;
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    spdlog::info("HTTP API listening on https://{}:{}/", config_.bindAddress, port_);
+}
+
+void ApiServer::stop() {
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool ApiServer::hashed(const Request& req, Response& res) const {
+    std::optional<RequestHash::Fields> fields;
+    if (req.method == "GET") {
+        fields = RequestHash::queryFields(req.target);
+    } else {
+        fields.emplace();
+        for (const auto& [k, v] : req.params)
+            if (!fields->emplace(k, v).second) {
+                fields.reset();
+                break;
+            }
+    }
+    if (fields) {
+        const std::string expected = RequestHash::of(config_.requestHashKey, *fields);
+        if (RequestHash::same(req.get_header_value("Token-Hash"), expected) &&
+            RequestHash::same(req.get_header_value("Authorization"), expected))
+            return true;
+    }
+    spdlog::warn("api {} {}: request hash missing or wrong; refused", req.method, req.path);
+    refuse(res, 401, "Unauthorized");
+    return false;
+}
+
+bool ApiServer::plain(const Request& req, Response& res, bool withApiKey) const {
+    bool ok = RequestHash::same(req.get_header_value("Authorization"), config_.authorizationToken);
+    if (ok && withApiKey) ok = RequestHash::same(req.get_param_value("key"), config_.apiKey);
+    if (!ok) {
+        spdlog::warn("api {} {}: authorisation missing or wrong; refused", req.method, req.path);
+        refuse(res, 401, "Unauthorized");
+    }
+    return ok;
+}
+
+std::optional<Account> ApiServer::tokenAccount(const Request& req, Response& res) const {
+    auto a = db_.accountByToken(field(req, "token"));
+    if (!a) reply(res, apiBase(false, "Your session has expired. Please login again"));
+    return a;
+}
+
+void ApiServer::routes() {
+    auto& s = *server_;
+
+    s.Get(R"(.*/api/v1/appsetting)", [this](const Request& req, Response& res) {
+        if (!hashed(req, res)) return;
+        json::object server;
+        server["id"] = 1;
+        server["name"] = "Ludo";
+        server["code"] = "ludo";
+        server["host"] = config_.advertisedHost;
+        server["tcp"] = gamePort_ ? gamePort_() : config_.gamePort;
+        server["udp"] = 0;
+        server["ws"] = 0;
+        server["wss"] = 0;
+        server["maintenance"] = false;
+        server["status"] = true;
+        json::object data;
+        data["id"] = 1;
+        data["bot"] = config_.bots;
+        data["minVersion"] = 1.0;
+        data["maxVersion"] = 1.0;
+        data["message"] = "";
+        data["apkUrl"] = "";
+        data["maintenance"] = false;
+        data["servers"] = json::array{server};
+        json::object o = Replies::result(true, "");
+        o["data"] = std::move(data);
+        reply(res, o);
+    });
+
+    s.Get(R"(.*/api/v1/ludoquillappsetting)", [this](const Request& req, Response& res) {
+        if (!plain(req, res, true)) return;
+        json::object data;
+        data["id"] = 1;
+        data["bot"] = config_.bots;
+        data["minVersion"] = 1.0;
+        data["maxVersion"] = 1.0;
+        data["message"] = "";
+        data["apkUrl"] = "";
+        data["maintenance"] = false;
+        data["servers"] = json::array{};
+        json::object o = Replies::result(true, "");
+        o["data"] = std::move(data);
+        reply(res, o);
+    });
+
+    s.Get(R"(.*/api/v1/ludoquilladmanage)", [this](const Request& req, Response& res) {
+        if (!plain(req, res, true)) return;
+        json::object data;
+        data["id"] = 1;
+        data["bannerAd"] = "dev-banner";
+        data["interstitialAd"] = "dev-interstitial";
+        data["rewardedAd"] = "dev-rewarded";
+        data["adtype"] = 0;
+        json::object o = Replies::result(true, "");
+        o["data"] = std::move(data);
+        reply(res, o);
+    });
+
+    s.Get(R"(.*/privacy-policy\.php)", [](const Request&, Response& res) {
+        res.set_content("<html><body><h1>Privacy policy</h1><p>A development server keeps only what the "
+                        "game needs.</p></body></html>",
+                        "text/html");
+    });
+
+    s.Post(R"(.*/api/v1/installreferrer)", [this](const Request& req, Response& res) {
+        if (!hashed(req, res)) return;
+        json::object fields;
+        for (const auto& [k, v] : req.params)
+            fields[k] = v;
+        db_.recordInstall(field(req, "deviceId"), json::serialize(fields));
+        reply(res, apiBase(true, "Install recorded"));
+    });
+
+    s.Post(R"(.*/api/v1/fcm)", [this](const Request& req, Response& res) {
+        if (!hashed(req, res)) return;
+        const std::string userName = field(req, "user.userName");
+        if (!userName.empty()) db_.setPushToken(userName, field(req, "token"));
+        reply(res, apiBase(true, "Push token stored"));
+    });
+
+    s.Post(R"(.*/api/v1/forgotpassword)", [this](const Request& req, Response& res) {
+        if (!hashed(req, res)) return;
+        const std::string email = trim(field(req, "email"));
+        if (auto a = db_.accountByUserName(email); a && !a->passwordHash.empty()) {
+            const std::string temporary = PasswordHasher::randomHex(5);
+            db_.setPasswordHash(a->id, PasswordHasher::hash(temporary));
+            spdlog::info("password reset for {}: temporary password {}", a->userName, temporary);
+        }
+        reply(res, apiBase(true, "If this address has an account, a new password is on its way"));
+    });
+
+    s.Post(R"(.*/api/v1/leaderboard)", [this](const Request& req, Response& res) {
+        if (!hashed(req, res)) return;
+        json::array current;
+        for (const Account& a : db_.leaders(20)) {
+            json::object item;
+            item["id"] = a.id;
+            item["full_name"] = a.fullName;
+            item["amount"] = a.totalAmount;
+            item["image"] = a.image;
+            current.push_back(std::move(item));
+        }
+        json::object data;
+        data["cLdr"] = std::move(current);
+        data["lLdr"] = json::array{};
+        json::object o = Replies::result(true, "");
+        o["data"] = std::move(data);
+        reply(res, o);
+    });
+
+    s.Post(R"(.*/api/v1/profileimageupdate)", [this](const Request& req, Response& res) {
+        if (!plain(req, res, false)) return;
+        auto a = tokenAccount(req, res);
+        if (!a) return;
+        if (!req.has_file("file")) return reply(res, apiBase(false, "No picture received"));
+        const std::string& bytes = req.get_file_value("file").content;
+        std::string extension;
+        if (bytes.size() > kMaxUploadBytes || !looksLikePicture(bytes, extension))
+            return reply(res, apiBase(false, "Please choose a JPEG or PNG picture of at most 4 MB"));
+        std::error_code ec;
+        std::filesystem::create_directories(config_.uploadDir, ec);
+        const std::string name = std::to_string(a->id) + "-" + PasswordHasher::randomHex(8) + "." + extension;
+        std::ofstream out(std::filesystem::path(config_.uploadDir) / name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return reply(res, apiBase(false, "The picture could not be stored"));
+        const std::string base = req.path.substr(0, req.path.find("api/v1/profileimageupdate"));
+        const std::string url =
+            "https://" + config_.advertisedHost + ":" + std::to_string(port_) + base + "upload/image/" + name;
+        db_.setImage(a->id, url);
+        if (profileChanged_) profileChanged_(a->id);
+        json::object o = Replies::result(true, "Picture updated");
+        o["data"] = url;
+        reply(res, o);
+    });
+
+    s.Get(R"(.*/upload/image/([A-Za-z0-9_-]+\.(jpg|png)))", [this](const Request& req, Response& res) {
+        const std::string name = req.matches[1];
+        std::ifstream in(std::filesystem::path(config_.uploadDir) / name, std::ios::binary);
+        if (!in) return refuse(res, 404, "Not found");
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        res.set_content(std::move(bytes), req.matches[2] == "png" ? "image/png" : "image/jpeg");
+    });
+
+    auto otpSend = [this](const char* kind, const char* targetField) {
+        return [this, kind, targetField](const Request& req, Response& res) {
+            if (!hashed(req, res)) return;
+            auto a = tokenAccount(req, res);
+            if (!a) return;
+            const std::string target = trim(field(req, targetField));
+            const bool email = std::string_view(kind) == "email";
+            if (email ? target.find('@') == std::string::npos : target.size() != 10)
+                return reply(res, apiBase(false, email ? "Please enter valid email id!"
+                                                       : "Please enter valid mobile no.!"));
+            const std::string code = PasswordHasher::randomHex(8);
+            const std::string otp = PasswordHasher::randomDigits(6);
+            db_.storeOtp(a->id, kind, code, otp, target);
+            // Development stand-in for the e-mail or text message.
+            spdlog::info("one-time code for user {} ({} {}): {}", a->id, kind, target, otp);
+            reply(res, apiBase(true, "A code has been sent", json::string(code)));
+        };
+    };
+    auto otpVerify = [this](const char* kind) {
+        return [this, kind](const Request& req, Response& res) {
+            if (!hashed(req, res)) return;
+            auto a = tokenAccount(req, res);
+            if (!a) return;
+            const auto target = db_.consumeOtp(a->id, kind, field(req, "code"), trim(field(req, "otp")));
+            if (!target) return reply(res, apiBase(false, "The code is wrong or has expired"));
+            if (std::string_view(kind) == "email")
+                db_.setEmailVerified(a->id, *target);
+            else
+                db_.setMobileVerified(a->id, *target);
+            if (profileChanged_) profileChanged_(a->id);
+            reply(res, apiBase(true, "Verified"));
+        };
+    };
+    s.Post(R"(.*/api/v1/verification-email-otp-send)", otpSend("email", "emailid"));
+    s.Post(R"(.*/api/v1/verification-mobile-otp-send)", otpSend("mobile", "mobileNo"));
+    s.Post(R"(.*/api/v1/verification-email-otp/handler)", otpVerify("email"));
+    s.Post(R"(.*/api/v1/verification-mobile-otp/handler)", otpVerify("mobile"));
+
+    auto kycList = [this](const char* kind) {
+        return [this, kind](const Request& req, Response& res) {
+            if (!hashed(req, res)) return;
+            auto a = tokenAccount(req, res);
+            if (!a) return;
+            json::array data;
+            for (const KycRecord& k : db_.kyc(a->id, kind)) {
+                json::value fields = parseOr(k.fields, json::object{});
+                json::object o = fields.is_object() ? fields.as_object() : json::object{};
+                o["id"] = k.id;
+                o["status"] = std::atoi(k.status.c_str());
+                o["remark"] = "";
+                data.push_back(std::move(o));
+            }
+            reply(res, apiBase(true, "", std::move(data)));
+        };
+    };
+    s.Post(R"(.*/api/v1/getkycid)", kycList("id"));
+    s.Post(R"(.*/api/v1/getkycbank)", kycList("bank"));
+
+    auto kycSubmit = [this](const char* kind) {
+        return [this, kind](const Request& req, Response& res) {
+            if (!plain(req, res, false)) return;
+            auto a = tokenAccount(req, res);
+            if (!a) return;
+            json::object fields;
+            if (std::string_view(kind) == "bank") {
+                const std::string acHolderName = trim(field(req, "acHolderName"));
+                const std::string accountNumber = trim(field(req, "accountNumber"));
+                const std::string ifsc = trim(field(req, "ifsc"));
+                if (acHolderName.empty() || accountNumber.empty() || ifsc.empty())
+                    return reply(res, apiBase(false, "Please fill in every field"));
+                json::object bank;
+                bank["id"] = std::atoi(field(req, "bank.id").c_str());
+                bank["bankName"] = "";
+                fields["bank"] = std::move(bank);
+                fields["acHolderName"] = acHolderName;
+                fields["accountNumber"] = accountNumber;
+                fields["ifsc"] = ifsc;
+                fields["branchName"] = "";
+            } else {
+                const std::string nameOnId = trim(field(req, "nameOnId"));
+                const std::string number = trim(field(req, "number"));
+                if (nameOnId.empty() || number.empty())
+                    return reply(res, apiBase(false, "Please fill in every field"));
+                json::object card;
+                card["id"] = 1;
+                card["cardName"] = "PAN";
+                fields["idCard"] = std::move(card);
+                fields["nameOnId"] = nameOnId;
+                fields["number"] = number;
+                fields["dobOnId"] = trim(field(req, "dobOnId"));
+            }
+            fields["image"] = "";
+            if (req.has_file("file")) {
+                const std::string& bytes = req.get_file_value("file").content;
+                std::string extension;
+                if (bytes.size() <= kMaxUploadBytes && looksLikePicture(bytes, extension)) {
+                    std::error_code ec;
+                    std::filesystem::create_directories(config_.uploadDir, ec);
+                    const std::string name =
+                        "kyc-" + std::to_string(a->id) + "-" + PasswordHasher::randomHex(8) + "." + extension;
+                    std::ofstream out(std::filesystem::path(config_.uploadDir) / name, std::ios::binary);
+                    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                    fields["image"] = name;
+                }
+            }
+            db_.addKyc(a->id, kind, json::serialize(fields));
+            reply(res, apiBase(true, "Submitted for review"));
+        };
+    };
+    s.Post(R"(.*/api/v1/kycid/handler)", kycSubmit("id"));
+    s.Post(R"(.*/api/v1/kycbank/handler)", kycSubmit("bank"));
+
+    auto withdrawJson = [](const Withdrawal& w) {
+        json::object o;
+        o["id"] = w.id;
+        o["amount"] = w.amount;
+        o["status"] = w.status;
+        o["createdAt"] = w.createdAt;
+        o["remark"] = "";
+        return o;
+    };
+    s.Post(R"(.*/api/v1/withdraw-req-list)", [this, withdrawJson](const Request& req, Response& res) {
+        if (!hashed(req, res)) return;
+        auto a = tokenAccount(req, res);
+        if (!a) return;
+        json::array data;
+        for (const Withdrawal& w : db_.withdrawals(a->id))
+            if (data.size() < 20) data.push_back(withdrawJson(w));
+        reply(res, apiBase(true, "", std::move(data)));
+    });
+    s.Post(R"(.*/api/v1/make-withdraw-req)", [this, withdrawJson](const Request& req, Response& res) {
+        if (!hashed(req, res)) return;
+        auto a = tokenAccount(req, res);
+        if (!a) return;
+        char* end = nullptr;
+        const std::string text = trim(field(req, "amount"));
+        const double amount = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !(amount >= 1) || amount > 1e7)
+            return reply(res, apiBase(false, "Please enter a valid amount"));
+        auto w = db_.addWithdrawal(a->id, amount);
+        if (!w) return reply(res, apiBase(false, "Your balance is too low"));
+        if (profileChanged_) profileChanged_(a->id);
+        reply(res, apiBase(true, "Withdrawal requested", withdrawJson(*w)));
+    });
+    s.Post(R"(.*/api/v1/cancel-withdraw-req)", [this](const Request& req, Response& res) {
+        if (!hashed(req, res)) return;
+        auto a = tokenAccount(req, res);
+        if (!a) return;
+        if (!db_.cancelWithdrawal(a->id, std::atoll(field(req, "id").c_str())))
+            return reply(res, apiBase(false, "This request cannot be cancelled"));
+        if (profileChanged_) profileChanged_(a->id);
+        reply(res, apiBase(true, "Withdrawal cancelled"));
+    });
+
+    s.Get(R"(.*/payment/cashfree/?)", [](const Request&, Response& res) {
+        res.set_content("<html><body><h1>Add cash (development)</h1>"
+                        "<p><a href=\"add-cash-success://done\">Pay</a> "
+                        "<a href=\"add-cash-failed://cancel\">Cancel</a></p></body></html>",
+                        "text/html");
+    });
+}
+
+} // namespace ludo::server

@@ -1,0 +1,56 @@
+// ApiServer: the operator's HTTP API over TLS (cpp-httplib with OpenSSL) on its own threads.
+//
+// Hashed requests must carry the request hash of their form or query fields in both "Token-Hash"
+// and "Authorization"; plain requests the fixed authorisation token (and the settings endpoints the
+// API key). Anything else is refused with 401 and a JSON reply. The routes match on the path's end,
+// so both configured base addresses of the client can point here. One-time codes and password resets
+// are written to the log: the development stand-in for sending them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/Database.hpp"
+#include "server/ServerConfig.hpp"
+#include "server/TlsIdentity.hpp"
+
+namespace httplib {
+class SSLServer;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace ludo::server {
+
+class ApiServer {
+public:
+    /// `profileChanged` runs (on an API thread) after an upload changed a player's picture.
+    ApiServer(const ServerConfig& config, Database& db, const TlsIdentity& tls,
+              std::function<void(std::int64_t userId)> profileChanged,
+              std::function<std::uint16_t()> gamePort);
+    ~ApiServer();
+
+    /// Binds and serves on a thread of its own; throws when the port cannot be bound.
+    void start();
+    void stop();
+    std::uint16_t port() const { return port_; }
+
+private:
+    void routes();
+    bool hashed(const httplib::Request& req, httplib::Response& res) const;
+    bool plain(const httplib::Request& req, httplib::Response& res, bool withApiKey) const;
+    std::optional<Account> tokenAccount(const httplib::Request& req, httplib::Response& res) const;
+
+    const ServerConfig& config_;
+    Database& db_;
+    std::function<void(std::int64_t)> profileChanged_;
+    std::function<std::uint16_t()> gamePort_;
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+};
+
+} // namespace ludo::server

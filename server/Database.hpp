@@ -1,0 +1,123 @@
+// Database: accounts, access tokens, balances, bonuses, support chat, one-time codes, KYC records and
+// withdrawals in SQLite. Every statement binds its parameters; one connection guarded by a mutex, so
+// the game server's thread and the HTTP API's threads may share it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace ludo::server {
+
+struct Account {
+    std::int64_t id = 0;
+    std::string userName;
+    std::string email;
+    std::string fullName;
+    std::string passwordHash;
+    std::string image;
+    std::string mobileNo;
+    bool emailVerify = false;
+    bool mobileNoVerify = false;
+    bool bot = false;
+    double totalAmount = 0;
+    double depositeAmount = 0;
+    double referralAmount = 0;
+    double cashAmount = 0;
+    std::string socialId;
+    std::string socialType; ///< "" for a password account, else "GOOGLE" / "FACEBOOK"
+    std::string deviceId;
+    int bonusDay = 0;              ///< last day of the daily ladder claimed
+    std::string bonusDate;         ///< UTC date (YYYY-MM-DD) of that claim
+    std::int64_t videoBonusAt = 0; ///< epoch seconds of the last rewarded-video credit
+};
+
+struct SupportMessage {
+    std::int64_t id = 0;
+    std::int64_t userId = 0;
+    std::string message;
+    bool support = false; ///< written by support staff
+    std::string createdAt;
+};
+
+struct KycRecord {
+    std::int64_t id = 0;
+    std::string kind;   ///< "id" or "bank"
+    std::string fields; ///< JSON object of the submitted fields
+    std::string status; ///< review state: "0" pending, "1" declined, "2" approved
+    std::string createdAt;
+};
+
+struct Withdrawal {
+    std::int64_t id = 0;
+    double amount = 0;
+    std::string status; ///< "Pending", "Cancelled"
+    std::string createdAt;
+};
+
+class Database {
+public:
+    /// Opens (creating when needed) the database at `path`; throws std::runtime_error on failure.
+    explicit Database(const std::string& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    /// Adds an account; no value when the user name is taken.
+    std::optional<Account> createAccount(const Account& account);
+    std::optional<Account> accountById(std::int64_t id);
+    std::optional<Account> accountByUserName(const std::string& userName);
+    std::optional<Account> accountBySocial(const std::string& socialType, const std::string& socialId);
+    std::optional<Account> accountByToken(const std::string& token);
+
+    /// A new random access token for the account.
+    std::string issueToken(std::int64_t userId);
+    /// The newest token of the account, issuing one when it has none.
+    std::string currentToken(std::int64_t userId);
+    void revokeTokens(std::int64_t userId);
+
+    void setPasswordHash(std::int64_t userId, const std::string& hash);
+    void setProfile(std::int64_t userId, const std::string& fullName, const std::string& image);
+    void setImage(std::int64_t userId, const std::string& image);
+    void setEmailVerified(std::int64_t userId, const std::string& email);
+    void setMobileVerified(std::int64_t userId, const std::string& mobileNo);
+    /// Adds `amount` (may be negative) to the balance; false when that would make it negative.
+    bool addBalance(std::int64_t userId, double amount);
+    void setDailyBonus(std::int64_t userId, int day, const std::string& date);
+    void setVideoBonusAt(std::int64_t userId, std::int64_t epochSeconds);
+
+    SupportMessage addSupportMessage(std::int64_t userId, const std::string& message, bool support);
+    std::vector<SupportMessage> supportHistory(std::int64_t userId, int limit = 200);
+
+    void storeOtp(std::int64_t userId, const std::string& kind, const std::string& code,
+                  const std::string& otp, const std::string& target);
+    /// Checks and consumes a one-time code; the target it was sent to, or no value.
+    std::optional<std::string> consumeOtp(std::int64_t userId, const std::string& kind,
+                                          const std::string& code, const std::string& otp);
+
+    void addKyc(std::int64_t userId, const std::string& kind, const std::string& fieldsJson);
+    std::vector<KycRecord> kyc(std::int64_t userId, const std::string& kind);
+
+    std::optional<Withdrawal> addWithdrawal(std::int64_t userId, double amount);
+    std::vector<Withdrawal> withdrawals(std::int64_t userId);
+    bool cancelWithdrawal(std::int64_t userId, std::int64_t id);
+
+    void setPushToken(const std::string& userName, const std::string& token);
+    void recordInstall(const std::string& deviceId, const std::string& fieldsJson);
+
+    /// Accounts with the highest balances, bots excluded.
+    std::vector<Account> leaders(int limit);
+
+private:
+    void exec(const char* sql);
+    std::optional<Account> accountWhere(const char* where, const std::string& a, const std::string& b = {});
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace ludo::server

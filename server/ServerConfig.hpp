@@ -1,0 +1,55 @@
+// ServerConfig: everything ludo-server is started with. The defaults are the development values the
+// client ships with, so a client with no settings file talks to a server started with none.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ludo::server {
+
+struct ServerConfig {
+    // Where to listen. Loopback only unless the operator asks otherwise.
+    std::string bindAddress = "127.0.0.1";
+    /// The host name the domain settings hand to clients for the game server.
+    std::string advertisedHost = "127.0.0.1";
+    std::uint16_t gamePort = 7400; ///< 0: any free port (tests)
+    std::uint16_t apiPort = 8443;  ///< 0: any free port (tests)
+    bool apiEnabled = true;
+
+    // Shared secrets (deployment settings of the client).
+    std::string gameKey = "LudoDevGameKey0123456789abc";
+    std::string requestHashKey = "dev-request-hash-key";
+    std::string authorizationToken = "dev-authorization-token";
+    std::string apiKey = "dev-api-key";
+
+    /// SQLite file; ":memory:" keeps everything in memory (tests).
+    std::string databasePath = "ludo-server.sqlite";
+    /// Folder of cert.pem and key.pem; generated there when missing.
+    std::string tlsDir = "";
+    /// Folder of uploaded pictures.
+    std::string uploadDir = "ludo-server-uploads";
+
+    // Abuse limits per connection.
+    std::uint32_t maxFrameBytes = 64u * 1024u;
+    double messagesPerSecond = 20.0; ///< sustained rate
+    double messageBurst = 60.0;      ///< bucket size
+    int maxConnections = 2000;
+
+    // Match timing, in seconds.
+    double botWaitSeconds = 10.0;    ///< a table not filled by then is filled with bots
+    double playerWaitSeconds = 30.0; ///< the wait shown to players (PLAYER_WAITING_STATE)
+    double gameWaitSeconds = 5.0;    ///< countdown once the table is full
+    double initSeconds = 3.0;        ///< "initialising" before the first turn
+    double turnSeconds = 15.0;       ///< time to roll, and again to move
+    double botThinkSeconds = 1.0;    ///< a bot's pause before rolling or moving
+    double moveSecondsPerSquare = 0.18;
+    int maxMissedTurns = 3;           ///< missed turns before a player is taken off the table
+    double privateCodeMinutes = 10.0; ///< a private table not started by then expires
+    bool bots = true;
+    /// 0: random dice; otherwise a seed, so a run can be repeated.
+    std::uint32_t diceSeed = 0;
+
+    double startingBalance = 100.0;
+};
+
+} // namespace ludo::server

@@ -1,0 +1,181 @@
+// ludo-server: the reference operator for development and tests: the game server on TCP and the
+// HTTP API over TLS, on loopback by default, with the client's development settings.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <spdlog/spdlog.h>
+
+#include "server/ApiServer.hpp"
+#include "server/Database.hpp"
+#include "server/GameServer.hpp"
+#include "server/PasswordHasher.hpp"
+#include "server/ServerConfig.hpp"
+#include "server/TlsIdentity.hpp"
+
+namespace {
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "ludo-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local/share/ludo-server";
+    return "ludo-server-data";
+}
+
+// "email:password[:Full Name]"; creates the account or resets its password.
+bool seedAccount(ludo::server::Database& db, const ludo::server::ServerConfig& config,
+                 const std::string& spec, bool printToken) {
+    using namespace ludo::server;
+    const auto first = spec.find(':');
+    if (first == std::string::npos || first == 0) {
+        std::cerr << "--seed-account wants email:password[:Full Name]\n";
+        return false;
+    }
+    const auto second = spec.find(':', first + 1);
+    const std::string email = spec.substr(0, first);
+    const std::string password =
+        spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const std::string fullName =
+        second == std::string::npos ? email.substr(0, email.find('@')) : spec.substr(second + 1);
+    if (password.size() < 6) {
+        std::cerr << "seeded passwords need at least 6 characters\n";
+        return false;
+    }
+    auto account = db.accountByUserName(email);
+    if (!account) {
+        Account a;
+        a.userName = email;
+        a.email = email;
+        a.fullName = fullName;
+        a.image = "1";
+        a.totalAmount = config.startingBalance;
+        a.passwordHash = PasswordHasher::hash(password);
+        account = db.createAccount(a);
+        if (!account) return false;
+    } else {
+        db.setPasswordHash(account->id, PasswordHasher::hash(password));
+    }
+    spdlog::info("seeded account {} (id {})", email, account->id);
+    // Only on request, on standard output: a test harness stores it as the client's access token.
+    if (printToken) std::cout << "token " << email << " " << db.currentToken(account->id) << std::endl;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace ludo::server;
+    ServerConfig config;
+    std::string dataDir = defaultDataDir().string();
+    std::string databasePath, uploadDir;
+    config.tlsDir = LUDO_SERVER_DEV_DIR;
+    std::vector<std::string> seeds;
+    bool printTokens = false, seedOnly = false, verbose = false, noBots = false, noApi = false;
+
+    CLI::App app{
+        "ludo-server: the reference operator (game server and HTTP API) for developing and testing "
+        "the Ludo client.\nWith no options it serves the client's development settings on loopback."};
+    app.add_option("--bind", config.bindAddress, "Address to listen on (loopback by default)")
+        ->capture_default_str();
+    app.add_option("--host", config.advertisedHost, "Game server host named in the domain settings")
+        ->capture_default_str();
+    app.add_option("--game-port", config.gamePort, "Game server TCP port (0: any free port)")
+        ->capture_default_str();
+    app.add_option("--api-port", config.apiPort, "HTTPS API port (0: any free port)")->capture_default_str();
+    app.add_flag("--no-api", noApi, "Run the game server only");
+    app.add_option("--data-dir", dataDir, "Folder of the database and uploads")->capture_default_str();
+    app.add_option("--database", databasePath,
+                   "SQLite file (default: DATA_DIR/ludo-server.sqlite; :memory: for none)");
+    app.add_option("--upload-dir", uploadDir, "Folder of uploaded pictures (default: DATA_DIR/uploads)");
+    app.add_option(
+           "--tls-dir", config.tlsDir,
+           "Folder of cert.pem and key.pem; made there when missing (default: the development pair the "
+           "client's defaults pin)")
+        ->capture_default_str();
+    app.add_option("--game-key", config.gameKey, "Payload key shared with the client (27 characters)");
+    app.add_option("--request-hash-key", config.requestHashKey, "Key of the request hash");
+    app.add_option("--authorization-token", config.authorizationToken, "Fixed token of the plain requests");
+    app.add_option("--api-key", config.apiKey, "Key after ?key= of the settings endpoints");
+    app.add_option("--bot-wait", config.botWaitSeconds, "Seconds before bots fill a table")
+        ->capture_default_str();
+    app.add_flag("--no-bots", noBots, "Never seat bots");
+    app.add_option("--turn-seconds", config.turnSeconds, "Seconds to roll, and again to move")
+        ->capture_default_str();
+    app.add_option("--countdown-seconds", config.gameWaitSeconds, "Countdown once a table is full")
+        ->capture_default_str();
+    app.add_option("--bot-think-seconds", config.botThinkSeconds, "A bot's pause before it acts")
+        ->capture_default_str();
+    app.add_option("--missed-turns", config.maxMissedTurns, "Missed turns that take a player off the table")
+        ->capture_default_str();
+    app.add_option("--private-code-minutes", config.privateCodeMinutes, "Lifetime of a private table's code")
+        ->capture_default_str();
+    app.add_option("--dice-seed", config.diceSeed, "Seed of the dice (0: random)")->capture_default_str();
+    app.add_option("--max-frame-bytes", config.maxFrameBytes, "Largest frame accepted")
+        ->capture_default_str();
+    app.add_option("--rate", config.messagesPerSecond, "Requests per second allowed per connection")
+        ->capture_default_str();
+    app.add_option("--seed-account", seeds,
+                   "Create (or reset) an account: email:password[:Full Name]; repeatable");
+    app.add_flag("--print-tokens", printTokens,
+                 "Print each seeded account's access token on standard output");
+    app.add_flag("--seed-only", seedOnly, "Seed the accounts and exit");
+    app.add_flag("-v,--verbose", verbose, "Log every request");
+    CLI11_PARSE(app, argc, argv);
+
+    spdlog::set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+    if (verbose) spdlog::set_level(spdlog::level::debug);
+    if (noBots) config.bots = false;
+    config.apiEnabled = !noApi;
+    std::error_code ec;
+    if (databasePath != ":memory:") std::filesystem::create_directories(dataDir, ec);
+    config.databasePath = databasePath.empty()
+                              ? (std::filesystem::path(dataDir) / "ludo-server.sqlite").string()
+                              : databasePath;
+    config.uploadDir = uploadDir.empty() ? (std::filesystem::path(dataDir) / "uploads").string() : uploadDir;
+    if (config.gameKey.size() != 27)
+        spdlog::warn("the game key has {} characters; the client's has 27", config.gameKey.size());
+
+    try {
+        Database db(config.databasePath);
+        for (const std::string& s : seeds)
+            if (!seedAccount(db, config, s, printTokens)) return 2;
+        if (seedOnly) return 0;
+
+        boost::asio::io_context io;
+        GameServer game(io, config, db);
+        game.start();
+        std::unique_ptr<ApiServer> api;
+        if (config.apiEnabled) {
+            const TlsIdentity tls = TlsIdentity::loadOrCreate(config.tlsDir);
+            if (tls.created()) spdlog::info("made a new key and certificate in {}", config.tlsDir);
+            spdlog::info("API certificate {}; the client pins it with", tls.certFile().string());
+            spdlog::info("pinned_public_key = \"{}\"", tls.pin());
+            api = std::make_unique<ApiServer>(
+                config, db, tls, [&game](std::int64_t userId) { game.pushProfile(userId); },
+                [&game] { return game.port(); });
+            api->start();
+        }
+        std::cout << "ludo-server ready: game " << config.bindAddress << ":" << game.port();
+        if (api) std::cout << ", api https://" << config.bindAddress << ":" << api->port() << "/";
+        std::cout << std::endl;
+
+        boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+        signals.async_wait([&](const boost::system::error_code&, int) {
+            spdlog::info("stopping");
+            game.stop();
+            io.stop();
+        });
+        io.run();
+        if (api) api->stop();
+    } catch (const std::exception& e) {
+        spdlog::critical("ludo-server: {}", e.what());
+        return 1;
+    }
+    return 0;
+}
