@@ -358,26 +358,14 @@ struct PlayedGame {
     std::vector<Event> finishes; // PlayerFinished and GameOver events, in order
 };
 
-// The checks run after every step, so they stay plain code and report only what went wrong.
-const char* brokenInvariant(const GameState& state) {
-    for (int p = 0; p < kSeats; ++p) {
-        int home = 0;
-        for (const Pin& pin : state.players[p].pins) {
-            if (pin.currentPosition < kYard || pin.currentPosition > kHome) return "position outside -1..56";
-            if (pin.currentPosition == kHome) ++home;
-        }
-        if (state.players[p].status == PlayerStatus::WINNER && home != kPinsPerPlayer)
-            return "a finished player has a piece away from home";
-        if (!seatInUse(state.config, p) && home != 0) return "a piece of an empty seat moved";
-    }
-    return nullptr;
-}
-
-const char* badCapture(const GameState& state, std::span<const Event> events, PlayedGame& played) {
+// The checks run after every step, so they stay plain code and report only what went wrong. Pieces
+// change place only through Moved and Captured, so checking those events checks every position.
+const char* brokenRule(const GameState& state, std::span<const Event> events, PlayedGame& played) {
     int lastTo = 0;
     int lastMover = 0;
     for (const Event& e : events) {
         if (const auto* m = std::get_if<Moved>(&e)) {
+            if (m->to < kStart || m->to > kHome || m->to <= m->from) return "moved outside -1..56";
             lastTo = m->to;
             lastMover = m->player;
         } else if (const auto* c = std::get_if<Captured>(&e)) {
@@ -389,9 +377,30 @@ const char* badCapture(const GameState& state, std::span<const Event> events, Pl
             if (c->player == lastMover) return "captured its own piece";
             if (state.config.mode == PlayMode::TeamUp && c->player == partnerOf(lastMover))
                 return "captured the partner's piece";
-        } else if (std::holds_alternative<PlayerFinished>(e) || std::holds_alternative<GameOver>(e)) {
+            if (state.players[c->player].pins[slotOfPin(c->pinId)].currentPosition != kYard)
+                return "captured piece not in its yard";
+        } else if (const auto* f = std::get_if<PlayerFinished>(&e)) {
+            if (pinsAtHome(state.players[f->player]) != kPinsPerPlayer)
+                return "a finished player has a piece away from home";
+            played.finishes.push_back(e);
+        } else if (std::holds_alternative<GameOver>(e)) {
             played.finishes.push_back(e);
         }
+    }
+    return nullptr;
+}
+
+// At the end: every finished player has all four pieces at home, nothing of an empty seat moved, and
+// every position is within -1..56.
+const char* brokenFinalState(const GameState& state) {
+    for (int p = 0; p < kSeats; ++p) {
+        for (const Pin& pin : state.players[p].pins) {
+            if (pin.currentPosition < kYard || pin.currentPosition > kHome) return "position outside -1..56";
+            if (!seatInUse(state.config, p) && pin.currentPosition != kYard)
+                return "a piece of an empty seat moved";
+        }
+        if (state.players[p].status == PlayerStatus::WINNER && pinsAtHome(state.players[p]) != kPinsPerPlayer)
+            return "a finished player has a piece away from home";
     }
     return nullptr;
 }
@@ -406,17 +415,17 @@ PlayedGame playOut(GameConfig config, std::uint32_t seed) {
     };
     for (int step = 0; step < 20000 && game.state().phase != Phase::Over; ++step) {
         if (!check(game.roll(random) == StepResult::Done ? nullptr : "roll refused")) return played;
-        if (!check(badCapture(game.state(), game.events(), played))) return played;
+        if (!check(brokenRule(game.state(), game.events(), played))) return played;
         if (game.state().phase == Phase::AwaitingMove) {
             std::optional<int> pin = automaticPin(game.state());
             if (!pin) pin = Bot::choosePin(game.state(), game.state().numberGot);
             if (!check(pin && game.move(*pin) == StepResult::Done ? nullptr
                                                                   : "no move for a roll that allows one"))
                 return played;
-            if (!check(badCapture(game.state(), game.events(), played))) return played;
+            if (!check(brokenRule(game.state(), game.events(), played))) return played;
         }
-        if (!check(brokenInvariant(game.state()))) return played;
     }
+    check(brokenFinalState(game.state()));
     played.ended = game.state().phase == Phase::Over;
     return played;
 }

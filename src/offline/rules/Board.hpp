@@ -4,6 +4,7 @@
 // -1 yard, 0 start, 1-50 the rest of the loop, 51-55 home column, 56 home.
 
 #include <array>
+#include <cstdint>
 
 namespace ludo::rules {
 
@@ -20,10 +21,16 @@ inline constexpr int kSeatDistance = 13;
 // never ends there (entering is never a capture), so the capture rule only lists the others.
 inline constexpr std::array<int, 7> kSafePositions{8, 13, 21, 26, 34, 39, 47};
 
-constexpr bool isSafePosition(int position) {
+inline constexpr std::uint64_t kSafeMask = [] {
+    std::uint64_t mask = 0;
     for (int safe : kSafePositions)
-        if (safe == position) return true;
-    return false;
+        mask |= std::uint64_t{1} << safe;
+    return mask;
+}();
+
+// A bit test rather than a search: the capture rule and the computer ask this for every candidate move.
+constexpr bool isSafePosition(int position) {
+    return position >= 0 && position < 64 && ((kSafeMask >> position) & 1U) != 0;
 }
 
 constexpr bool isOnLoop(int position) {

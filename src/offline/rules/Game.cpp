@@ -5,12 +5,13 @@
 namespace ludo::rules {
 
 Game::Game(GameConfig config) : state_(newGame(config)) {
-    events_.reserve(8);
     turnStep();
 }
 
-Game::Game(const GameState& state) : state_(state) {
-    events_.reserve(8);
+Game::Game(const GameState& state) : state_(state) {}
+
+void Game::report(const Event& event) {
+    if (eventCount_ < events_.size()) events_[eventCount_++] = event;
 }
 
 StepResult Game::roll(RandomSource& random) {
@@ -23,7 +24,7 @@ StepResult Game::rollFace(int face) {
     if (state_.phase != Phase::AwaitingRoll || state_.playerIndex < 0 || state_.playerIndex >= kSeats)
         return StepResult::WrongPhase;
     if (face < 1 || face > 6) return StepResult::BadFace;
-    events_.clear();
+    eventCount_ = 0;
 
     const int seat = state_.playerIndex;
     state_.tmpPlayerIndex = seat;
@@ -42,11 +43,11 @@ StepResult Game::rollFace(int face) {
         }
         if (!pin.moveble && face == 6) ++state_.changeDiceTrun;
     }
-    events_.push_back(Rolled{seat, state_.numberOfPlayer, face});
+    report(Rolled{seat, state_.numberOfPlayer, face});
 
     if (state_.numberOfFalse == kPinsPerPlayer || state_.changeDiceTrun == kPinsPerPlayer) {
         state_.AgainDiceTrunOnReachDestination = 0;
-        events_.push_back(NoMove{seat});
+        report(NoMove{seat});
         turnStep();
     } else {
         state_.phase = Phase::AwaitingMove;
@@ -62,7 +63,7 @@ StepResult Game::move(int pinId) {
     const int roll = state_.numberGot;
     const int steps = stepsFor(pin.currentPosition, roll);
     if (steps == 0) return StepResult::CannotMove;
-    events_.clear();
+    eventCount_ = 0;
 
     state_.pinIntoHome = 0;
     state_.bytePinId = captureTarget(state_, mover, pin.currentPosition, roll);
@@ -73,14 +74,14 @@ StepResult Game::move(int pinId) {
     pin.currentPosition = to;
     for (Pin& p : state_.players[mover].pins)
         p.moveble = false;
-    events_.push_back(Moved{mover, pinId, from, to});
+    report(Moved{mover, pinId, from, to});
 
     if (state_.bytePinId > 0) {
         Pin& victim = state_.players[playerOfPin(state_.bytePinId)].pins[slotOfPin(state_.bytePinId)];
-        events_.push_back(Captured{playerOfPin(victim.id), victim.id, victim.currentPosition, pinId});
+        report(Captured{playerOfPin(victim.id), victim.id, victim.currentPosition, pinId});
         victim.currentPosition = kYard;
     }
-    if (to == kHome) events_.push_back(ReachedHome{mover, pinId});
+    if (to == kHome) report(ReachedHome{mover, pinId});
 
     endOfMove(to);
     return StepResult::Done;
@@ -136,7 +137,7 @@ void Game::endOfMove(int position) {
 void Game::finish(int player, int winPos) {
     state_.players[player].winPos = winPos;
     state_.players[player].status = PlayerStatus::WINNER;
-    events_.push_back(PlayerFinished{player, winPos});
+    report(PlayerFinished{player, winPos});
 }
 
 void Game::turnStep() {
@@ -160,14 +161,14 @@ void Game::turnStep() {
     state_.playerIndex = seat;
     state_.phase = Phase::AwaitingRoll;
     if (extra && seat == previous)
-        events_.push_back(ExtraTurn{seat});
+        report(ExtraTurn{seat});
     else
-        events_.push_back(NextTurn{seat});
+        report(NextTurn{seat});
 }
 
 void Game::over() {
     state_.phase = Phase::Over;
-    events_.push_back(GameOver{places(state_)});
+    report(GameOver{places(state_)});
 }
 
 } // namespace ludo::rules

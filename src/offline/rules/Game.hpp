@@ -13,8 +13,9 @@
 #include "offline/rules/GameState.hpp"
 #include "offline/rules/RandomSource.hpp"
 
+#include <array>
+#include <cstddef>
 #include <span>
-#include <vector>
 
 namespace ludo::rules {
 
@@ -43,7 +44,7 @@ public:
     StepResult move(int pinId);
 
     // Events of the last step that returned Done (or of the start of the game).
-    std::span<const Event> events() const { return events_; }
+    std::span<const Event> events() const { return {events_.data(), eventCount_}; }
 
 private:
     void endOfMove(int position);
@@ -51,8 +52,13 @@ private:
     void turnStep();
     void over();
 
+    void report(const Event& event);
+
     GameState state_;
-    std::vector<Event> events_;
+    // A step reports at most: rolled, no move or moved, captured, reached home, finished, the next turn
+    // or the end. A fixed buffer keeps steps free of allocation.
+    std::array<Event, 8> events_{};
+    std::size_t eventCount_ = 0;
 };
 
 } // namespace ludo::rules
