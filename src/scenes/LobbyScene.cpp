@@ -135,7 +135,7 @@ Toggle& optionToggle(GameObject& parent, ToggleGroup& group, const char* name, c
     auto& t = o.addComponent<Toggle>();
     auto& mark = decor(child(o, "Checkmark", 0, 0, width, 100), "Ui/tab-on");
     t.setGraphic(&mark);
-    text(child(o, "Label", 0, 2, width - 20, 80), label, 40, TextAnchor::MiddleCenter, kInk).fontStyle =
+    text(child(o, "Label", 0, 2, width - 20, 80), label, 40, TextAnchor::MiddleCenter).fontStyle =
         engine::FontStyle::Bold;
     t.setGroup(&group);
     return t;
@@ -170,7 +170,7 @@ void buildLobby(GameObject& canvas, LobbyView& lobby) {
     lobby.profilImage = &image(picture, LobbyView::defaultPicture);
     lobby.profilImage->setCornerRadii(80, 80, 80, 80);
     Button& profile = picture.addComponent<Button>();
-    lobby.fullName = &text(child(bar, "fullName", -80, 40, 460, 70), "Guest", 48, TextAnchor::MiddleLeft);
+    lobby.fullName = &text(child(bar, "fullName", -40, 40, 460, 70), "Guest", 48, TextAnchor::MiddleLeft);
     lobby.fullName->fontStyle = engine::FontStyle::Bold;
     lobby.onlineindigator = &decor(child(bar, "onlineindigator", -312, 40, 36, 36), LobbyView::lightRed);
     GameObject& balance = child(bar, "Balance", -90, -40, 340, 76);
@@ -189,7 +189,7 @@ void buildLobby(GameObject& canvas, LobbyView& lobby) {
 
     // The four ways to play.
     Button& online = playTile(root, "PlayOnline", "Ui/button-green", "Icons/online", "Play Online",
-                              "Tables with players worldwide", -240, -30);
+                              "Tables worldwide", -240, -30);
     Button& friends = playTile(root, "PlayWithFriends", "Ui/button-orange", "Icons/private-table",
                                "Private Table", "Play with friends by code", 240, -30);
     Button& computer = playTile(root, "PlayWithComputer", "Ui/button-blue", "Icons/computer", "Vs Computer",
@@ -272,7 +272,7 @@ void stakeRow(GameObject& parent, SelectionColor& panel, float y, bool prize) {
         &roundButton(row, "minusButton", "Icons/back", -330, 10, 110, Color::rgba8(232, 65, 60));
     panel.addButton = &roundButton(row, "addButton", "Icons/add", 330, 10, 110, Color::rgba8(45, 176, 79));
     if (prize) {
-        text(child(row, "WinLabel", -90, -95, 240, 60), "Prize", 40, TextAnchor::MiddleRight, kGold);
+        text(child(row, "WinLabel", -120, -95, 240, 60), "Prize", 40, TextAnchor::MiddleRight, kGold);
         decor(child(row, "WinCoin", 40, -95, 56, 56), "Ui/coins");
         panel.WinAmountText =
             &text(child(row, "WinAmountText", 170, -95, 200, 60), "0", 46, TextAnchor::MiddleLeft);
@@ -352,7 +352,7 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
         Button& createTab = labelButton(tabs, "CreateTab", "Ui/tab-on", "Create", -160, 0, 300, 100);
         Button& joinTab = labelButton(tabs, "JoinTab", "Ui/tab-off", "Join", 160, 0, 300, 100);
         for (Button* b : {&createTab, &joinTab})
-            b->gameObject().find("Text")->getComponent<Text>()->color = kInk;
+            b->gameObject().find("Text")->getComponent<Text>()->color = Color::white();
         panel.privateTableButton = {&createTab, &joinTab};
         panel.selectedSprites = {engine::Resources::instance().sprite("Ui/tab-on"),
                                  engine::Resources::instance().sprite("Ui/tab-off")};
@@ -414,10 +414,10 @@ void buildPrivateTableView(GameObject& canvas) {
         &text(child(codeBox, "createRoomCode", 0, -10, 700, 110), "", 84, TextAnchor::MiddleCenter, kGold);
     view.createRoomCode->fontStyle = engine::FontStyle::Bold;
     GameObject& entryRow = child(codeBox, "EntryRow", 0, -100, 600, 60);
-    text(child(entryRow, "EntryLabel", -60, 0, 200, 60), "Entry", 38, TextAnchor::MiddleRight);
-    decor(child(entryRow, "Coin", 20, 0, 50, 50), "Ui/coin");
+    text(child(entryRow, "EntryLabel", -110, 0, 200, 60), "Entry", 38, TextAnchor::MiddleRight);
+    decor(child(entryRow, "Coin", 30, 0, 50, 50), "Ui/coin");
     view.entryAmount =
-        &text(child(entryRow, "entryAmount", 150, 0, 200, 60), "0", 42, TextAnchor::MiddleLeft, kGold);
+        &text(child(entryRow, "entryAmount", 165, 0, 200, 60), "0", 42, TextAnchor::MiddleLeft, kGold);
 
     // The player at the centre, the three others around.
     GameObject& self = child(root, "Self", 0, 170, 300, 360);
@@ -433,8 +433,7 @@ void buildPrivateTableView(GameObject& canvas) {
         s.playerImage = &image(child(slot, "playerImage", 0, 60, 200, 200), LobbyView::defaultPicture);
         s.playerImage->setCornerRadii(100, 100, 100, 100);
         s.fullName = &text(child(slot, "fullName", 0, -80, 280, 60), "", 36);
-        s.shareButton =
-            &labelButton(slot, "shareButton", "Ui/button-blue", "Invite", 0, -160, 240, 90, "Icons/share");
+        s.shareButton = &labelButton(slot, "shareButton", "Ui/button-blue", "Invite", 0, -160, 240, 90);
         s.playerImage->gameObject().setActive(false);
         view.privateTablePlayerShareView.push_back(&s);
     }
@@ -472,7 +471,8 @@ GameObject& buildLobbyCoin(GameObject& parent) {
 void buildLobbyScene(engine::Scene& scene) {
     ensureRunObjects(scene);
     GameObject& canvas = place(scene.createRoot("LobbyCanvas"), 0, 0, 1080, 1920);
-    image(canvas, "Ui/splash", Color::white());
+    image(canvas, "", kNavy);
+    decor(child(canvas, "Rays", 0, 380, 1400, 1400), "Ui/rays", Color{1, 1, 1, 0.35f});
 
     GameObject& lobbyObject = place(canvas.createChild("LobbyView"), 0, 0, 1080, 1920);
     auto& lobby = lobbyObject.addComponent<LobbyView>();

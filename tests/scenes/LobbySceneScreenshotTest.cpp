@@ -1,0 +1,129 @@
+// Pictures of the lobby scene as the window draws it: the lobby, each selection panel and the
+// private-table view, written to docs/screens/. Runs only where there is a display.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#ifdef LUDO_HAVE_SDL
+
+#include "engine/Engine.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/ImageDecoder.hpp"
+#include "engine/Prefs.hpp"
+#include "engine/Resources.hpp"
+#include "engine/SceneManager.hpp"
+#include "engine/Services.hpp"
+#include "frontend/sdl/SdlBackend.hpp"
+#include "lobby/LobbyView.hpp"
+#include "lobby/PrivateTablePlayerShareView.hpp"
+#include "lobby/PrivateTableShareView.hpp"
+#include "lobby/SelectionColor.hpp"
+#include "model/Application.hpp"
+#include "model/Constants.hpp"
+#include "scenes/LobbyScene.hpp"
+
+namespace {
+
+using ludo::lobby::LobbyView;
+using ludo::lobby::PrivateTableShareView;
+using ludo::lobby::SelectionColor;
+namespace fs = std::filesystem;
+
+class LobbySceneScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+        ludo::engine::Prefs::install(ludo::engine::Prefs::openInMemory());
+        ludo::engine::Services::install(ludo::engine::Services::headless());
+        ludo::engine::Resources::instance().setRoot(fs::path(LUDO_SOURCE_DIR) / "assets");
+        engine_.emplace();
+        std::string error;
+        ludo::frontend::SdlOptions options;
+        options.windowWidth = 1080;
+        options.windowHeight = 1920;
+        backend_ = ludo::frontend::SdlBackend::open(*engine_, options, error);
+        ASSERT_TRUE(backend_) << error;
+        LudoGame::Application::user.emplace();
+        LudoGame::Application::user->userName = "asha";
+        LudoGame::Application::user->fullName = "Asha Rao";
+        LudoGame::Application::user->totalAmount = 1250;
+        LudoGame::Application::user->image = "3";
+        Ludo::model::GameListResponse list;
+        auto table = [](int id, int players, float entry, float prize) {
+            Ludo::model::Game g;
+            g.id = id;
+            g.maxPlayer = players;
+            g.maxAmount = entry;
+            g.winAmount = prize;
+            return g;
+        };
+        list.GAME = {table(1, 2, 50, 90), table(2, 4, 100, 350)};
+        SelectionColor::gameListResponse = list;
+        engine_->scenes().registerScene("LobbyScene", &ludo::scenes::buildLobbyScene);
+        engine_->scenes().loadSceneAsync("LobbyScene");
+        engine_->advance(0.5);
+        ASSERT_NE(LobbyView::instance, nullptr);
+    }
+    void TearDown() override {
+        backend_.reset();
+        engine_.reset();
+        SelectionColor::gameListResponse.reset();
+        LudoGame::Application::clear();
+        ludo::engine::Services::install(nullptr);
+        ludo::engine::Prefs::install(nullptr);
+    }
+    void shoot(const std::string& name) {
+        const fs::path dir = fs::path(LUDO_SOURCE_DIR) / "docs" / "screens";
+        fs::create_directories(dir);
+        const fs::path file = dir / (name + ".png");
+        ASSERT_EQ(backend_->screenshot(file), "");
+        auto picture = ludo::engine::ImageDecoder::decodeFile(file);
+        ASSERT_TRUE(picture) << file;
+        EXPECT_GT(picture->width, 0);
+    }
+    /// Opens a panel in its mode and lets its opening animation and list check finish.
+    void openPanel(SelectionColor* panel, bool LobbyView::*mode) {
+        LobbyView& l = *LobbyView::instance;
+        l.onlineMultiPlayer = l.playWithComputer = l.playWithLocalFriend = l.playWithFriend = false;
+        l.*mode = true;
+        panel->gameObject().setActive(true);
+        engine_->advance(1.3);
+    }
+
+    std::optional<ludo::engine::Engine> engine_;
+    std::unique_ptr<ludo::frontend::SdlBackend> backend_;
+};
+
+TEST_F(LobbySceneScreenshotTest, LobbyPanelsAndPrivateTable) {
+    LobbyView& l = *LobbyView::instance;
+    shoot("lobby");
+    const struct {
+        SelectionColor* panel;
+        bool LobbyView::*mode;
+        const char* name;
+    } panels[] = {{l.selectColorAndPlayerPanel, &LobbyView::onlineMultiPlayer, "lobby-online"},
+                  {l.PrivateTablePlayerSeclectPanel, &LobbyView::playWithFriend, "lobby-private"},
+                  {l.withComputerPlayerSeclectPanel, &LobbyView::playWithComputer, "lobby-computer"},
+                  {l.localPlayerSeclectPanel, &LobbyView::playWithLocalFriend, "lobby-pass-and-play"}};
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.name);
+        openPanel(p.panel, p.mode);
+        shoot(p.name);
+        p.panel->hide();
+        engine_->advance(0.5);
+        ASSERT_FALSE(p.panel->gameObject().activeSelf());
+    }
+    ludo::engine::Prefs::instance().setString(LudoGame::Constants::PKeys::CODE, "PT-4821");
+    ludo::engine::Prefs::instance().setFloat(LudoGame::Constants::PKeys::ENTRY_AMOUNT, 100);
+    PrivateTableShareView& view = *PrivateTableShareView::instance;
+    view.showForCreatRoom();
+    view.privateTablePlayerShareView[0]->fill("Ravi K", "5");
+    engine_->advance(0.2);
+    shoot("lobby-private-table");
+}
+
+} // namespace
+
+#endif
