@@ -8,7 +8,9 @@ Game::Game(GameConfig config) : state_(newGame(config)) {
     turnStep();
 }
 
-Game::Game(const GameState& state) : state_(state) {}
+Game::Game(const GameState& state) : state_(state) {
+    state_.config = normalised(state_.config);
+}
 
 void Game::report(const Event& event) {
     if (eventCount_ < events_.size()) events_[eventCount_++] = event;
