@@ -22,14 +22,6 @@ std::vector<int> positionsFor(int seats) {
     return {0, 1, 2, 3};
 }
 
-// Extra time after a move's walk for the board to settle before the next turn is announced.
-constexpr double kSettleSeconds = 0.4;
-// A rolled number is shown 0.5 s after the roll and the pieces marked 0.6 s later.
-constexpr double kRollShownSeconds = 1.2;
-constexpr double kCaptureStepSeconds = 0.04;
-constexpr double kCaptureDropSeconds = 0.2;
-constexpr double kExitDelaySeconds = 1.0;
-
 } // namespace
 
 Room::Room(boost::asio::io_context& io, const ServerConfig& config, Hooks hooks, Ludo::model::Game game,
@@ -342,12 +334,13 @@ void Room::roll() {
     if (movable_.empty()) {
         stage_ = Stage::Animating;
         const bool six = dice_ == 6;
-        return schedule(kRollShownSeconds, [this, six] { nextTurn(six); });
+        return schedule(config_.rollShownSeconds, [this, six] { nextTurn(six); });
     }
     if (seat.person.bot || movable_.size() == 1) {
         // One choice is no choice: the server moves it, as the offline game does.
         const int pin = seat.person.bot ? bestPinFor(seat) : movable_.front();
-        return schedule(std::max(config_.botThinkSeconds, kRollShownSeconds), [this, pin] { move(pin); });
+        return schedule(std::max(config_.botThinkSeconds, config_.rollShownSeconds),
+                        [this, pin] { move(pin); });
     }
     schedule(config_.turnSeconds, [this] { turnTimeout(); });
 }
@@ -394,8 +387,8 @@ void Room::move(int pinId) {
     o["DICE"] = std::to_string(steps);
     broadcast("PinClickRequest", o);
     stage_ = Stage::Animating;
-    double delay = steps * config_.moveSecondsPerSquare + kSettleSeconds;
-    if (captured) delay += capturedAt * kCaptureStepSeconds + kCaptureDropSeconds;
+    double delay = steps * config_.moveSecondsPerSquare + config_.settleSeconds;
+    if (captured) delay += capturedAt * config_.captureSecondsPerSquare + config_.captureDropSeconds;
     const bool extra = dice_ == 6 || captured != 0 || to == rules::kHome;
     schedule(delay, [this, extra] { afterMove(extra); });
 }
@@ -578,7 +571,7 @@ void Room::finishMatch() {
     spdlog::info("room {}: match over", name_);
     broadcast("UPDATE_PLAYER_EVENT", playerList());
     broadcast("WINNER_EVENT", json::object{{"ROOM_NAME", name_}});
-    schedule(kExitDelaySeconds, [this] {
+    schedule(config_.exitDelaySeconds, [this] {
         json::object exit = Replies::result(true, "Game over");
         exit["ROOM_NAME"] = name_;
         broadcast("GAME_EXIT", exit);

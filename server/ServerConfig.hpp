@@ -42,7 +42,13 @@ struct ServerConfig {
     double initSeconds = 3.0;        ///< "initialising" before the first turn
     double turnSeconds = 15.0;       ///< time to roll, and again to move
     double botThinkSeconds = 1.0;    ///< a bot's pause before rolling or moving
+    // How long the board animates, so the next turn comes once it has settled.
     double moveSecondsPerSquare = 0.18;
+    double captureSecondsPerSquare = 0.04;
+    double captureDropSeconds = 0.2;
+    double settleSeconds = 0.4;       ///< after a move's walk
+    double rollShownSeconds = 1.2;    ///< a roll is shown 0.5 s later and its pieces marked 0.6 s after
+    double exitDelaySeconds = 1.0;    ///< between the last places and "GAME_EXIT"
     int maxMissedTurns = 3;           ///< missed turns before a player is taken off the table
     double privateCodeMinutes = 10.0; ///< a private table not started by then expires
     bool bots = true;

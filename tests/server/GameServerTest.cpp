@@ -1,0 +1,578 @@
+// The game server against the client's own connection class on loopback.
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/json.hpp>
+
+#include "model/GamePlayer.hpp"
+#include "model/RecordCodec.hpp"
+#include "model/User.hpp"
+#include "net/PvArray.hpp"
+#include "server/WireCodec.hpp"
+#include "tests/server/ServerHarness.hpp"
+
+namespace {
+
+using ludo::net::PvObject;
+using ludo::server::ServerConfig;
+using ludo::server::testing::Client;
+using ludo::server::testing::ServerHarness;
+namespace json = boost::json;
+
+// Plays for the client's own user: rolls on its dice turn and moves the first movable piece.
+void autoPlay(Client& c, const std::string& userName) {
+    c.onEvent = [&c, userName](const ludo::net::PvEvent& e) {
+        if (e.Command == "DICE_TURN_EVENT" &&
+            e.Data().GetPvObject("PLAYER").GetUtfString("userName") == userName) {
+            PvObject p;
+            p.PutUtfString("ROOM_NAME", e.Data().GetUtfString("ROOM_NAME"));
+            c.pvs.sendRequest("DiceClickRequest", p);
+        }
+        if (e.Command == "PIN_TURN_EVENT" &&
+            e.Data().GetPvObject("PLAYER").GetUtfString("userName") == userName) {
+            const json::value player = e.Data().GetPvObject("PLAYER").toJson();
+            for (const auto& pin : player.at("pins").as_array())
+                if (pin.at("moveble").as_bool()) {
+                    PvObject p;
+                    p.PutUtfString("ROOM_NAME", e.Data().GetUtfString("ROOM_NAME"));
+                    p.PutInt("PIN_ID", static_cast<int>(pin.at("id").as_int64()));
+                    c.pvs.sendRequest("PinClickRequest", p);
+                    break;
+                }
+        }
+    };
+}
+
+Ludo::model::GamePlayer lastSeats(const Client& c) {
+    const auto* e = c.last("UPDATE_PLAYER_EVENT");
+    return e ? Ludo::model::RecordCodec::decode<Ludo::model::GamePlayer>(e->Data().ToString()).value()
+             : Ludo::model::GamePlayer{};
+}
+
+const Ludo::model::Player* seatOf(const Ludo::model::GamePlayer& gp, const std::string& userName) {
+    for (const auto& p : gp.PLAYER)
+        if (p.userName == userName) return &p;
+    return nullptr;
+}
+
+TEST(GameServerTest, GreetsThenLogsInByTokenWithProfileBonusAndResumeNotice) {
+    ServerHarness server;
+    const std::string token = server.seed("ann@example.com", "secret-1", "Ann");
+    Client c(server);
+    ASSERT_TRUE(c.waitFor("_connection"));
+    EXPECT_EQ(c.events.front().Command, "_connection");
+    ASSERT_TRUE(c.loginByToken(token));
+
+    const auto* login = c.last("_login");
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->Data().GetUtfString("status"), "true");
+    EXPECT_FALSE(c.pvs.getSession().empty());
+    const auto user =
+        Ludo::model::RecordCodec::decode<Ludo::model::User>(c.last("PROFILE_EVENT")->Data().ToString());
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->token, token);
+    EXPECT_EQ(user->userName, "ann@example.com");
+    EXPECT_EQ(user->fullName, "Ann");
+    EXPECT_TRUE(user->password.empty());
+    const auto* bonus = c.last("DailyBonusEvent");
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(bonus->Data().GetInt("day"), 1);
+    EXPECT_EQ(bonus->Data().GetPvArray("list").toJson().as_array().size(), 7u);
+    EXPECT_TRUE(c.last("ReconnectGameEvent")->Data().GetPvArray("rooms").toJson().as_array().empty());
+}
+
+TEST(GameServerTest, LoginRefusalsAndPasswordLoginIssueAWorkingToken) {
+    ServerHarness server;
+    server.seed("bob@example.com", "right-pass", "Bob");
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* reply;
+    } cases[] = {{"bob@example.com", "wrong-pass", "_login_error"},
+                 {"nobody@example.com", "right-pass", "_login_error"},
+                 {"not-a-token", "", "_login_error"},
+                 {"", "", "_login_error"},
+                 {"BOB@example.com", "right-pass", "_login"},
+                 {"bob@example.com", "right-pass", "_login"}};
+    for (const Case& k : cases) {
+        Client c(server);
+        ASSERT_TRUE(c.waitFor("_connection"));
+        c.pvs.login("LUDO_LOBBY", k.user, k.password);
+        ASSERT_TRUE(c.until([&] { return c.last("_login") || c.last("_login_error"); })) << k.user;
+        EXPECT_NE(c.last(k.reply), nullptr) << k.user << " / " << k.password;
+        if (std::string(k.reply) == "_login_error") {
+            EXPECT_EQ(c.last("_login_error")->Data().GetUtfString("status"), "false");
+            EXPECT_FALSE(c.last("_login_error")->Data().GetUtfString("message").empty());
+            continue;
+        }
+        ASSERT_TRUE(c.waitFor("PROFILE_EVENT"));
+        const std::string token = c.last("PROFILE_EVENT")->Data().GetUtfString("token");
+        EXPECT_EQ(token.size(), 64u);
+        Client again(server);
+        ASSERT_TRUE(again.loginByToken(token));
+        EXPECT_NE(again.last("_login"), nullptr);
+    }
+}
+
+TEST(GameServerTest, RegistrationChecksItsFieldsAndSignsTheNewPlayerIn) {
+    ServerHarness server;
+    struct Case {
+        const char* email;
+        const char* fullName;
+        const char* password;
+        const char* reply;
+    } cases[] = {{"new@example.com", "New Player", "abc", "_register_error"},
+                 {"not-an-email", "New Player", "abcdef", "_register_error"},
+                 {"new@example.com", "", "abcdef", "_register_error"},
+                 {"new@example.com", "New Player", "abcdef", "_register"},
+                 {"NEW@example.com", "Again", "abcdef", "_register_error"}};
+    for (const Case& k : cases) {
+        Client c(server);
+        ASSERT_TRUE(c.waitFor("_connection"));
+        PvObject p;
+        p.PutUtfString("email", k.email);
+        p.PutUtfString("fullName", k.fullName);
+        p.PutUtfString("deviceId", "device-1");
+        p.PutUtfString("refferId", "");
+        p.PutUtfString("agentId", "");
+        c.pvs.register_("LUDO_LOBBY", k.email, k.password, p);
+        ASSERT_TRUE(c.until([&] { return c.last("_register") || c.last("_register_error"); }));
+        ASSERT_NE(c.last(k.reply), nullptr) << k.email << " " << k.password;
+        if (std::string(k.reply) == "_register") {
+            ASSERT_TRUE(c.waitFor("PROFILE_EVENT"));
+            EXPECT_EQ(c.last("PROFILE_EVENT")->Data().GetUtfString("fullName"), "New Player");
+        }
+    }
+    Client c(server);
+    ASSERT_TRUE(c.waitFor("_connection"));
+    c.pvs.login("LUDO_LOBBY", "new@example.com", "abcdef");
+    ASSERT_TRUE(c.waitFor("_login"));
+}
+
+TEST(GameServerTest, SocialSignInRegistersOnceAndThenSignsInTheSameAccount) {
+    ServerHarness server;
+    int firstId = 0;
+    for (int round = 0; round < 2; ++round) {
+        Client c(server);
+        ASSERT_TRUE(c.waitFor("_connection"));
+        PvObject p;
+        p.PutUtfString("email", "g@example.com");
+        p.PutUtfString("fullName", "Gee");
+        p.PutUtfString("image", "https://example.com/p.png");
+        p.PutUtfString("socialId", "g-123");
+        p.PutUtfString("socialType", "GOOGLE");
+        p.PutUtfString("accessToken", "x");
+        c.pvs.register_("LUDO_LOBBY", "g@example.com", "placeholder", p);
+        ASSERT_TRUE(c.waitFor("PROFILE_EVENT"));
+        const int id = c.last("PROFILE_EVENT")->Data().GetInt("id");
+        if (round == 0) firstId = id;
+        EXPECT_EQ(id, firstId);
+        // The placeholder password of social sign-ups opens nothing.
+        Client pw(server);
+        ASSERT_TRUE(pw.waitFor("_connection"));
+        pw.pvs.login("LUDO_LOBBY", "g@example.com", "placeholder");
+        ASSERT_TRUE(pw.waitFor("_login_error"));
+    }
+}
+
+TEST(GameServerTest, KeepAliveIsAnsweredAndRequestsBeforeLoginAreRefused) {
+    ServerHarness server;
+    Client c(server);
+    ASSERT_TRUE(c.waitFor("_connection"));
+    c.pvs.enablePingPong(true, 1, 10);
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t pongs = std::count_if(c.events.begin(), c.events.end(),
+                                                [](const auto& e) { return e.Command == "_ping_pong"; });
+        c.pvs.ParseStream(1.0); // one keep-alive tick
+        ASSERT_TRUE(c.until([&] {
+            return static_cast<std::size_t>(
+                       std::count_if(c.events.begin(), c.events.end(),
+                                     [](const auto& e) { return e.Command == "_ping_pong"; })) > pongs;
+        }));
+    }
+    EXPECT_TRUE(c.pvs.isConnected());
+
+    c.pvs.sendRequest("GameListRequest", PvObject());
+    ASSERT_TRUE(c.waitFor("GameListRequest"));
+    EXPECT_GE(c.last("GameListRequest")->Data().GetPvArray("GAME").toJson().as_array().size(), 2u);
+    PvObject join;
+    join.PutInt("GAME_ID", 1);
+    join.PutUtfString("JOIN_TYPE", "PLAYER");
+    c.pvs.sendRequest("JoinRoomRequest", join);
+    ASSERT_TRUE(c.waitFor("JoinRoomRequest"));
+    EXPECT_EQ(c.last("JoinRoomRequest")->Data().GetUtfString("status"), "false");
+}
+
+TEST(GameServerTest, TwoPlayersPlayATwoPlayerTableToTheEnd) {
+    ServerHarness server;
+    const std::string t1 = server.seed("p1@example.com", "secret-1", "One");
+    const std::string t2 = server.seed("p2@example.com", "secret-2", "Two");
+    Client a(server), b(server);
+    ASSERT_TRUE(a.loginByToken(t1));
+    ASSERT_TRUE(b.loginByToken(t2));
+    autoPlay(a, "p1@example.com");
+    autoPlay(b, "p2@example.com");
+    for (Client* c : {&a, &b}) {
+        PvObject join;
+        join.PutInt("GAME_ID", 1);
+        join.PutUtfString("JOIN_TYPE", "PLAYER");
+        c->pvs.sendRequest("JoinRoomRequest", join);
+        ASSERT_TRUE(c->waitFor("JoinRoomRequest"));
+        EXPECT_EQ(c->last("JoinRoomRequest")->Data().GetUtfString("status"), "true");
+    }
+    const std::string room = a.last("JoinRoomRequest")->Data().GetUtfString("ROOM_NAME");
+    EXPECT_EQ(b.last("JoinRoomRequest")->Data().GetUtfString("ROOM_NAME"), room);
+    PvObject upd;
+    upd.PutUtfString("ROOM_NAME", room);
+    a.pvs.sendRequest("PlayerUpdateRequest", upd);
+    ASSERT_TRUE(a.waitFor("UPDATE_PLAYER_EVENT"));
+
+    // Both pump until both saw the end.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((!a.last("GAME_EXIT") || !b.last("GAME_EXIT")) && std::chrono::steady_clock::now() < end) {
+        a.pump();
+        b.pump();
+    }
+    ASSERT_NE(a.last("GAME_EXIT"), nullptr);
+    ASSERT_NE(b.last("GAME_EXIT"), nullptr);
+    EXPECT_NE(a.last("INIT_GAME_STATE"), nullptr);
+    EXPECT_NE(a.last("GAME_WAITING_STATE"), nullptr);
+
+    for (const Client* c : {&a, &b}) {
+        const auto seats = lastSeats(*c);
+        ASSERT_EQ(seats.PLAYER.size(), 2u);
+        EXPECT_FALSE(seats.roomStatus);
+        const auto* one = seatOf(seats, "p1@example.com");
+        const auto* two = seatOf(seats, "p2@example.com");
+        ASSERT_TRUE(one && two);
+        EXPECT_EQ(one->pos, 0);
+        EXPECT_EQ(two->pos, 2);
+        const auto* winner = one->status == Ludo::model::Player::PlayerStatus::WINNER ? one : two;
+        const auto* loser = winner == one ? two : one;
+        EXPECT_EQ(winner->status, Ludo::model::Player::PlayerStatus::WINNER);
+        EXPECT_EQ(winner->winPos, 1);
+        EXPECT_EQ(loser->status, Ludo::model::Player::PlayerStatus::LOSS);
+        for (const auto& pin : winner->pins)
+            EXPECT_EQ(pin.currentPosition, 56);
+    }
+    // Every accepted move named a piece of the mover and a walk that fits the board.
+    int moves = 0;
+    for (const auto& e : a.events) {
+        if (e.Command != "PinClickRequest" || e.Data().GetUtfString("status") != "true") continue;
+        ++moves;
+        const int dice = e.Data().GetInt("DICE");
+        EXPECT_GE(dice, 1);
+        EXPECT_LE(dice, 6);
+        EXPECT_GE(e.Data().GetInt("PIN_ID"), 1);
+        EXPECT_LE(e.Data().GetInt("PIN_ID"), 16);
+    }
+    EXPECT_GE(moves, 8 * 2 / 2);
+}
+
+TEST(GameServerTest, BotsFillATableAfterTheWaitAndPlayItOut) {
+    ServerHarness server;
+    const std::string token = server.seed("solo@example.com", "secret-1", "Solo");
+    Client c(server);
+    ASSERT_TRUE(c.loginByToken(token));
+    autoPlay(c, "solo@example.com");
+    PvObject join;
+    join.PutInt("GAME_ID", 4);
+    join.PutUtfString("JOIN_TYPE", "PLAYER");
+    c.pvs.sendRequest("JoinRoomRequest", join);
+    ASSERT_TRUE(c.waitFor("PLAYER_WAITING_STATE"));
+    ASSERT_TRUE(c.until([&] { return c.last("GAME_EXIT") != nullptr; }, std::chrono::seconds(120)));
+    const auto seats = lastSeats(c);
+    ASSERT_EQ(seats.PLAYER.size(), 4u);
+    int bots = 0, winners = 0;
+    for (const auto& p : seats.PLAYER) {
+        const auto* e = c.last("UPDATE_PLAYER_EVENT");
+        (void)e;
+        if (p.userName.rfind("bot-", 0) == 0) ++bots;
+        if (p.status == Ludo::model::Player::PlayerStatus::WINNER) ++winners;
+    }
+    EXPECT_EQ(bots, 3);
+    EXPECT_EQ(winners, 3);
+    // The seat list marks the server's players.
+    bool marked = false;
+    const json::value list = c.last("UPDATE_PLAYER_EVENT")->Data().toJson();
+    for (const auto& p : list.at("PLAYER").as_array())
+        if (p.at("bot").as_bool()) marked = true;
+    EXPECT_TRUE(marked);
+}
+
+TEST(GameServerTest, APlayerWhoDropsResumesTheSameMatchAfterLoggingInAgain) {
+    ServerConfig config = ludo::server::testing::fastConfig();
+    config.turnSeconds = 30;
+    ServerHarness server(config);
+    const std::string t1 = server.seed("stay@example.com", "secret-1", "Stay");
+    const std::string t2 = server.seed("drop@example.com", "secret-2", "Drop");
+    Client a(server);
+    ASSERT_TRUE(a.loginByToken(t1));
+    std::string room;
+    {
+        Client b(server);
+        ASSERT_TRUE(b.loginByToken(t2));
+        for (Client* c : {&a, &b}) {
+            PvObject join;
+            join.PutInt("GAME_ID", 1);
+            c->pvs.sendRequest("JoinRoomRequest", join);
+            ASSERT_TRUE(c->waitFor("JoinRoomRequest"));
+        }
+        room = b.last("JoinRoomRequest")->Data().GetUtfString("ROOM_NAME");
+        ASSERT_TRUE(a.waitFor("DICE_TURN_EVENT"));
+    } // b's process is gone
+    ASSERT_TRUE(a.until([&] {
+        const auto seats = lastSeats(a);
+        const auto* d = seatOf(seats, "drop@example.com");
+        return d && d->status == Ludo::model::Player::PlayerStatus::DISCONNECT;
+    }));
+    Client back(server);
+    ASSERT_TRUE(back.loginByToken(t2));
+    const auto rooms = back.last("ReconnectGameEvent")->Data().GetPvArray("rooms").toJson().as_array();
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0].as_string(), room);
+    PvObject upd;
+    upd.PutUtfString("ROOM_NAME", room);
+    back.pvs.sendRequest("PlayerUpdateRequest", upd);
+    ASSERT_TRUE(back.waitFor("DICE_TURN_EVENT"));
+    const auto seats = lastSeats(back);
+    ASSERT_NE(seatOf(seats, "drop@example.com"), nullptr);
+    EXPECT_EQ(seatOf(seats, "drop@example.com")->status, Ludo::model::Player::PlayerStatus::ACTIVE);
+    EXPECT_FALSE(seats.roomStatus);
+}
+
+TEST(GameServerTest, PrivateTableOfFourIsJoinedByCodeStartedAndPlayedToTheEnd) {
+    ServerHarness server;
+    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back("friend" + std::to_string(i) + "@example.com");
+        const std::string token = server.seed(names.back(), "secret-1", "Friend " + std::to_string(i));
+        clients.push_back(std::make_unique<Client>(server));
+        ASSERT_TRUE(clients.back()->loginByToken(token));
+        autoPlay(*clients.back(), names.back());
+    }
+    Client& host = *clients[0];
+    PvObject create;
+    create.PutInt("GAME_ID", 4);
+    create.PutUtfString("JOIN_TYPE", "PLAYER");
+    host.pvs.sendRequest("PrivateCreateRequest", create);
+    ASSERT_TRUE(host.waitFor("PrivateCreateRequest"));
+    const std::string code = host.last("PrivateCreateRequest")->Data().GetUtfString("CODE");
+    ASSERT_EQ(code.size(), 6u);
+
+    PvObject early;
+    early.PutUtfString("CODE", code);
+    host.pvs.sendRequest("PrivateStartRequest", early);
+    ASSERT_TRUE(host.waitFor("PrivateStartRequest"));
+    EXPECT_EQ(host.last("PrivateStartRequest")->Data().GetUtfString("status"), "false");
+
+    PvObject wrong;
+    wrong.PutUtfString("CODE", "000000" == code ? "111111" : "000000");
+    clients[1]->pvs.sendRequest("PrivateJoinRequest", wrong);
+    ASSERT_TRUE(clients[1]->waitFor("PrivateJoinRequest"));
+    EXPECT_EQ(clients[1]->last("PrivateJoinRequest")->Data().GetUtfString("status"), "false");
+    for (int i = 1; i < 4; ++i) {
+        PvObject join;
+        join.PutUtfString("CODE", code);
+        clients[i]->pvs.sendRequest("PrivateJoinRequest", join);
+        ASSERT_TRUE(clients[i]->waitFor("PrivateJoinRequest"));
+        const auto& d = clients[i]->last("PrivateJoinRequest")->Data();
+        EXPECT_EQ(d.GetUtfString("status"), "true");
+        EXPECT_EQ(d.GetUtfString("createdBy"), names[0]);
+        EXPECT_EQ(d.GetPvObject("GAME").GetInt("maxPlayer"), 4);
+    }
+    ASSERT_TRUE(host.until([&] {
+        const auto* e = host.last("PrivatePlayerListEvent");
+        return e && e->Data().GetPvArray("PLAYER").toJson().as_array().size() == 4;
+    }));
+    PvObject start;
+    start.PutUtfString("CODE", code);
+    host.pvs.sendRequest("PrivateStartRequest", start);
+    for (auto& c : clients) {
+        ASSERT_TRUE(c->waitFor("JoinRoomRequest"));
+        EXPECT_EQ(c->last("JoinRoomRequest")->Data().GetInt("roomCategory"), 1);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto allDone = [&] {
+        return std::all_of(clients.begin(), clients.end(),
+                           [](const auto& c) { return c->last("GAME_EXIT"); });
+    };
+    while (!allDone() && std::chrono::steady_clock::now() < end)
+        for (auto& c : clients)
+            c->pump();
+    ASSERT_TRUE(allDone());
+    const auto seats = lastSeats(host);
+    EXPECT_EQ(static_cast<int>(seats.roomCategory), 1);
+    ASSERT_EQ(seats.PLAYER.size(), 4u);
+    std::vector<int> places;
+    for (const auto& p : seats.PLAYER)
+        if (p.status == Ludo::model::Player::PlayerStatus::WINNER) places.push_back(p.winPos);
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(places, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(GameServerTest, ChatBonusProfilePasswordAndSupportChat) {
+    ServerHarness server;
+    const std::string token = server.seed("acc@example.com", "secret-1", "Acc");
+    Client c(server);
+    ASSERT_TRUE(c.loginByToken(token));
+    const double before = c.last("PROFILE_EVENT")->Data().GetDouble("totalAmount");
+
+    PvObject claim;
+    claim.PutInt("id", 101);
+    c.pvs.sendRequest("BonusClaimRequest", claim);
+    ASSERT_TRUE(c.waitFor("PROFILE_EVENT"));
+    EXPECT_EQ(c.last("BonusClaimRequest")->Data().GetUtfString("status"), "true");
+    EXPECT_DOUBLE_EQ(c.last("PROFILE_EVENT")->Data().GetDouble("totalAmount"), before + 10);
+    c.pvs.sendRequest("BonusClaimRequest", claim);
+    ASSERT_TRUE(c.waitFor("BonusClaimRequest"));
+    EXPECT_EQ(c.last("BonusClaimRequest")->Data().GetUtfString("status"), "false");
+
+    PvObject profile;
+    profile.PutUtfString("fullName", "Renamed");
+    profile.PutUtfString("IMAGE", "7");
+    c.pvs.sendRequest("ProfileUpdateRequest", profile);
+    ASSERT_TRUE(c.waitFor("PROFILE_EVENT"));
+    EXPECT_EQ(c.last("PROFILE_EVENT")->Data().GetUtfString("fullName"), "Renamed");
+    EXPECT_EQ(c.last("PROFILE_EVENT")->Data().GetUtfString("image"), "7");
+
+    PvObject pw;
+    pw.PutUtfString("old_password", "wrong-one");
+    pw.PutUtfString("new_password", "secret-2");
+    c.pvs.sendRequest("PasswordChangeRequest", pw);
+    ASSERT_TRUE(c.waitFor("PasswordChangeRequest"));
+    EXPECT_EQ(c.last("PasswordChangeRequest")->Data().GetUtfString("status"), "false");
+    PvObject pw2;
+    pw2.PutUtfString("old_password", "secret-1");
+    pw2.PutUtfString("new_password", "secret-2");
+    c.pvs.sendRequest("PasswordChangeRequest", pw2);
+    ASSERT_TRUE(c.waitFor("PasswordChangeRequest"));
+    EXPECT_EQ(c.last("PasswordChangeRequest")->Data().GetUtfString("status"), "true");
+    Client relog(server);
+    ASSERT_TRUE(relog.waitFor("_connection"));
+    relog.pvs.login("LUDO_LOBBY", "acc@example.com", "secret-2");
+    ASSERT_TRUE(relog.waitFor("_login"));
+
+    PvObject msg;
+    msg.PutUtfString("message", "Hello support");
+    c.pvs.sendRequest("SupportChatPushRequest", msg);
+    ASSERT_TRUE(c.until([&] {
+        return std::count_if(c.events.begin(), c.events.end(),
+                             [](const auto& e) { return e.Command == "SupportChatPushRequest"; }) == 2;
+    }));
+    c.pvs.sendRequest("SupportChatFetchRequest", PvObject());
+    ASSERT_TRUE(c.waitFor("SupportChatFetchRequest"));
+    const auto history = c.last("SupportChatFetchRequest")->Data().GetPvArray("DATA").toJson().as_array();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].at("message").as_string(), "Hello support");
+    EXPECT_FALSE(history[0].at("support").as_bool());
+    EXPECT_TRUE(history[1].at("support").as_bool());
+}
+
+TEST(GameServerTest, ChatIsRelayedToTheWholeTable) {
+    ServerConfig config = ludo::server::testing::fastConfig();
+    config.turnSeconds = 60;
+    ServerHarness server(config);
+    Client a(server), b(server);
+    ASSERT_TRUE(a.loginByToken(server.seed("ca@example.com", "secret-1", "Ca")));
+    ASSERT_TRUE(b.loginByToken(server.seed("cb@example.com", "secret-1", "Cb")));
+    for (Client* c : {&a, &b}) {
+        PvObject join;
+        join.PutInt("GAME_ID", 1);
+        c->pvs.sendRequest("JoinRoomRequest", join);
+        ASSERT_TRUE(c->waitFor("JoinRoomRequest"));
+    }
+    PvObject chat;
+    chat.PutUtfString("to", "cb@example.com");
+    chat.PutInt("type", 1);
+    chat.PutUtfString("MESSAGE", "Emoji/smile");
+    chat.PutUtfString("ROOM_NAME", a.last("JoinRoomRequest")->Data().GetUtfString("ROOM_NAME"));
+    a.pvs.sendRequest("ChatRequest", chat);
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(c->waitFor("ChatRequest"));
+        const auto& d = c->last("ChatRequest")->Data();
+        EXPECT_EQ(d.GetUtfString("from"), "ca@example.com");
+        EXPECT_EQ(d.GetUtfString("MESSAGE"), "Emoji/smile");
+        EXPECT_EQ(d.GetInt("type"), 1);
+    }
+}
+
+// Raw bytes from a socket of our own, to send what no well-behaved client would.
+class RawPeer {
+public:
+    explicit RawPeer(std::uint16_t port) : socket_(io_) {
+        socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    }
+    void write(const std::string& bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
+    /// The next frame's payload, or none when the server closed the connection.
+    std::optional<std::string> readFrame() {
+        unsigned char head[4];
+        boost::system::error_code ec;
+        boost::asio::read(socket_, boost::asio::buffer(head), ec);
+        if (ec) return std::nullopt;
+        std::string body((std::size_t(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3], '\0');
+        boost::asio::read(socket_, boost::asio::buffer(body), ec);
+        if (ec) return std::nullopt;
+        return body;
+    }
+
+private:
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::socket socket_;
+};
+
+TEST(GameServerTest, GarbageIsDroppedAndAnOversizedFrameClosesOnlyItsOwnConnection) {
+    ServerHarness server;
+    const ludo::server::WireCodec codec(server.config().gameKey);
+    Client bystander(server);
+    ASSERT_TRUE(bystander.loginByToken(server.seed("by@example.com", "secret-1", "By")));
+
+    RawPeer raw(server.port());
+    ASSERT_TRUE(raw.readFrame()); // "_connection"
+    const std::string garbage[] = {"not base64 at all!", codec.encode("{not json"),
+                                   "{\"_URI\":\"_ping_pong\",\"PARAM\":{}}", // plain text while enciphered
+                                   codec.encode("[1,2,3]"), codec.encode("{\"PARAM\":{}}")};
+    for (const auto& g : garbage)
+        raw.write(ludo::server::WireCodec::lengthPrefix(static_cast<std::uint32_t>(g.size())) + g);
+    raw.write(std::string(4, '\0')); // an empty frame
+    const std::string ping = codec.encode(ludo::server::WireCodec::messageText("_ping_pong", {}));
+    raw.write(ludo::server::WireCodec::lengthPrefix(static_cast<std::uint32_t>(ping.size())) + ping);
+    const auto pong = raw.readFrame();
+    ASSERT_TRUE(pong);
+    const auto plain = codec.decode(*pong);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(json::parse(*plain).at("_URI").as_string(), "_ping_pong");
+
+    raw.write(ludo::server::WireCodec::lengthPrefix(1u << 30));
+    EXPECT_FALSE(raw.readFrame());
+
+    bystander.pvs.sendRequest("GameListRequest", PvObject());
+    ASSERT_TRUE(bystander.waitFor("GameListRequest"));
+    EXPECT_TRUE(bystander.pvs.isConnected());
+}
+
+TEST(GameServerTest, AFloodOfRequestsIsCutToTheRateAndThenTheConnectionIsClosed) {
+    ServerConfig config = ludo::server::testing::fastConfig();
+    config.messagesPerSecond = 1;
+    config.messageBurst = 5;
+    ServerHarness server(config);
+    const ludo::server::WireCodec codec(server.config().gameKey);
+    RawPeer raw(server.port());
+    ASSERT_TRUE(raw.readFrame());
+    const std::string ping = codec.encode(ludo::server::WireCodec::messageText("_ping_pong", {}));
+    std::string burst;
+    for (int i = 0; i < 200; ++i)
+        burst += ludo::server::WireCodec::lengthPrefix(static_cast<std::uint32_t>(ping.size())) + ping;
+    raw.write(burst);
+    int answered = 0;
+    while (raw.readFrame())
+        ++answered;
+    EXPECT_GE(answered, 5);
+    EXPECT_LT(answered, 20);
+}
+
+} // namespace
