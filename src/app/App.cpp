@@ -17,6 +17,7 @@
 #include "engine/Resources.hpp"
 #include "engine/Services.hpp"
 #include "frontend/headless/HeadlessBackend.hpp"
+#include "lobby/LobbyView.hpp"
 #include "net/WireTrace.hpp"
 #include "scenes/SceneRegistry.hpp"
 #include "services/DesktopAdService.hpp"
@@ -206,6 +207,8 @@ int App::run() {
     engine::Resources::instance().setRoot(options_.assetsDir);
     // The driver's "net" reads this record; without a driver nobody would drain it.
     if (options_.automation) net::WireTrace::process().setEnabled(true);
+    // The lobby's exit panel ends the program as a stop signal would.
+    auto quitFromLobby = lobby::LobbyView::QuitRequested.add([] { stopRequested.store(true); });
 
     // The hub is built by the first scene and reads the settings then.
     session::ServerManager::configure(config_.settings);

@@ -104,6 +104,21 @@ TEST(AutomationDriverTest, LoadOpensARegisteredSceneAndRefusesAnUnknownOne) {
     EXPECT_EQ(d.ask(R"({"cmd":"scene"})").at("scene"), "LobbyScene");
 }
 
+TEST(AutomationDriverTest, TheLobbysExitPanelEndsTheProgramCleanly) {
+    TempDir data;
+    Driver d(data.path());
+    ASSERT_TRUE(isOk(d.ask(R"({"cmd":"load","scene":"LobbyScene"})")));
+    ASSERT_TRUE(isOk(d.ask(R"({"cmd":"key","name":"back"})")));
+    const auto panel =
+        d.ask(R"({"cmd":"waitUntil","path":"LobbyCanvas/exitPanel","property":"activeInHierarchy",)"
+              R"("equals":true,"timeout":5})");
+    ASSERT_TRUE(isOk(panel)) << errorOf(panel);
+    d.ask(R"({"cmd":"advance","seconds":0.5})");
+    const auto yes = d.ask(R"({"cmd":"click","path":"LobbyCanvas/exitPanel/popUp/Yes"})");
+    EXPECT_TRUE(isOk(yes)) << errorOf(yes);
+    EXPECT_EQ(d.process().wait(), 0);
+}
+
 TEST(AutomationDriverTest, BadLinesGetAnErrorAndTheDriverCarriesOn) {
     struct Case {
         const char* line;

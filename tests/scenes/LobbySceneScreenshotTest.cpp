@@ -1,5 +1,6 @@
 // Pictures of the lobby scene as the window draws it: the lobby, each selection panel and the
-// private-table view, written to docs/screens/. Runs only where there is a display.
+// private-table view, written to $LUDO_SCREENSHOT_DIR (scripts/screenshots.sh points it at
+// docs/screens), else into the build tree. Runs only where there is a display.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,11 @@ class LobbySceneScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+#ifdef LUDO_SANITIZED
+        // The display stack keeps allocations the leak checker cannot attribute; pictures come from
+        // the regular build.
+        GTEST_SKIP() << "pictures are taken by the regular build";
+#endif
         ludo::engine::Prefs::install(ludo::engine::Prefs::openInMemory());
         ludo::engine::Services::install(ludo::engine::Services::headless());
         ludo::engine::Resources::instance().setRoot(fs::path(LUDO_SOURCE_DIR) / "assets");
@@ -75,7 +81,8 @@ protected:
         ludo::engine::Prefs::install(nullptr);
     }
     void shoot(const std::string& name) {
-        const fs::path dir = fs::path(LUDO_SOURCE_DIR) / "docs" / "screens";
+        const char* wanted = std::getenv("LUDO_SCREENSHOT_DIR");
+        const fs::path dir = wanted && *wanted ? fs::path(wanted) : fs::path(LUDO_BINARY_DIR) / "screens";
         fs::create_directories(dir);
         const fs::path file = dir / (name + ".png");
         ASSERT_EQ(backend_->screenshot(file), "");
