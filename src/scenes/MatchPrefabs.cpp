@@ -144,7 +144,8 @@ void buildSeats(BoardView& board) {
         image(searching, "Ui/searching");
         searching.setActive(false);
         seat.searchingImages = &searching;
-        seat.playerName = &text(child(place, "playerName", -150, top ? 128 : -128, 300, 50), "", 34);
+        // Under the picture on every seat: above the top seats sits the top bar.
+        seat.playerName = &text(child(place, "playerName", -150, -126, 300, 48), "", 34);
         seat.playerName->fontStyle = engine::FontStyle::Bold;
 
         GameObject& dice = child(place, "diseSpriteHolderr", 45, 0, 150, 150);
@@ -170,7 +171,8 @@ void buildSeats(BoardView& board) {
         seat.gift =
             &iconButton(place, "gift", "Icons/chat", 222, top ? -80 : 80, 72, Color::rgba8(255, 198, 26));
 
-        GameObject& bubble = child(place, "chatTextShowImage", 40, top ? -150 : 150, 320, 140);
+        GameObject& bubble =
+            child(place, "chatTextShowImage", top ? 100.0f : 40.0f, top ? -150 : 150, 300, 140);
         image(bubble, "Ui/bubble");
         seat.chatText =
             &text(child(bubble, "chatText", 0, 10, 280, 100), "", 32, TextAnchor::MiddleCenter, kInk);
