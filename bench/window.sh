@@ -36,16 +36,19 @@ sleep_until 1.5; t1=$(now); c1=$(ticks "$pid")
 sleep_until 3.0; t2=$(now); c2=$(ticks "$pid")
 sleep_until 8.0; t3=$(now); c3=$(ticks "$pid")
 hwm=$(awk '/VmHWM/{print $2}' "/proc/$pid/status")
+anon=$(awk '/RssAnon/{print $2}' "/proc/$pid/status")
+file=$(awk '/RssFile/{print $2}' "/proc/$pid/status")
 echo '{"cmd":"quit"}' >&3
 exec 3>&-
 wait "$pid" || true
 pid=""
 
 awk -v s="$start" -v f="$first" -v t0="$t0" -v t1="$t1" -v t2="$t2" -v t3="$t3" \
-    -v c0="$c0" -v c1="$c1" -v c2="$c2" -v c3="$c3" -v hz="$hz" -v hwm="$hwm" 'BEGIN {
+    -v c0="$c0" -v c1="$c1" -v c2="$c2" -v c3="$c3" -v hz="$hz" -v hwm="$hwm" -v anon="$anon" -v file="$file" 'BEGIN {
   printf "first frame:        %6.0f ms   (target 300 ms, ratio %.2f)\n", (f-s)*1000, (f-s)*1000/300
   a=(c1-c0)/hz/(t1-t0)*100; b=(c3-c2)/hz/(t3-t2)*100
   printf "idle, start-up:     %6.1f %%    (target 10 %%, ratio %.2f)\n", a, a/10
   printf "idle, lobby:        %6.1f %%    (target 10 %%, ratio %.2f)\n", b, b/10
   printf "peak resident:      %6.1f MB   (target 80 MB, ratio %.2f)\n", hwm/1024, hwm/1024/80
+  printf "  of which now: %.1f MB own memory, %.1f MB mapped library files (GL driver, LLVM, X11)\n", anon/1024, file/1024
 }'

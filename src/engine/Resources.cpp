@@ -1,5 +1,9 @@
 #include "engine/Resources.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
 #include <array>
 #include <system_error>
 
@@ -77,10 +81,35 @@ SpritePtr Resources::load(std::string_view path) const {
         auto sprite = std::make_shared<Sprite>();
         sprite->name = std::string(path);
         sprite->file = svg.string();
+        readSvgSize(svg, sprite->width, sprite->height);
         return sprite;
     }
     Log::warn("Sprite \"{}\" not found under {}; showing none", path, base.string());
     return nullptr;
+}
+
+void Resources::readSvgSize(const std::filesystem::path& file, int& width, int& height) {
+    // The root element's width and height (in pixels) give the picture's natural size.
+    std::ifstream in(file, std::ios::binary);
+    std::string head(1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const auto open = head.find("<svg");
+    if (open == std::string::npos) return;
+    const auto close = head.find('>', open);
+    const std::string tag = head.substr(open, close == std::string::npos ? std::string::npos : close - open);
+    auto number = [&](const char* attr) {
+        const std::string key = std::string(" ") + attr + "=\"";
+        const auto at = tag.find(key);
+        if (at == std::string::npos) return 0;
+        int v = 0;
+        for (std::size_t i = at + key.size();
+             i < tag.size() && std::isdigit(static_cast<unsigned char>(tag[i])); ++i)
+            v = std::min(v * 10 + (tag[i] - '0'), 16384);
+        return v;
+    };
+    width = number("width");
+    height = number("height");
 }
 
 void Resources::registerSprite(std::string path, SpritePtr sprite) {

@@ -43,6 +43,8 @@ public:
 
 private:
     SpritePtr load(std::string_view path) const;
+    /// The width and height attributes of an SVG file's root element (left unchanged when absent).
+    static void readSvgSize(const std::filesystem::path& file, int& width, int& height);
 
     std::filesystem::path root_;
     std::map<std::string, SpritePtr, std::less<>> registered_;

@@ -236,6 +236,19 @@ TEST_F(ResourcesTest, VectorArtIsASpriteNamingItsFile) {
     EXPECT_TRUE(star->rgba.empty());
     EXPECT_EQ(fs::path(star->file), dir_ / "sprites/Icons/star.svg");
     EXPECT_EQ(star->name, "Icons/star");
+    EXPECT_EQ(star->width, 0) << "no size given, none read";
+}
+
+TEST_F(ResourcesTest, VectorArtTakesItsNaturalSizeFromTheRootElement) {
+    fs::create_directories(dir_ / "sprites/Board");
+    std::ofstream(dir_ / "sprites/Board/board.svg")
+        << "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1080\" height=\"720\" "
+           "viewBox=\"0 0 1080 720\"><rect width=\"10\" height=\"10\"/></svg>";
+    Resources resources(dir_);
+    const auto board = resources.sprite("Board/board");
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->width, 1080);
+    EXPECT_EQ(board->height, 720);
 }
 
 TEST_F(ResourcesTest, MissingOrBadSpritesAreNoneWithOneLogLineEach) {

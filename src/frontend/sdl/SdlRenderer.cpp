@@ -112,18 +112,23 @@ void SdlRenderer::draw(engine::Engine& engine) {
 namespace {
 inline void mix(std::uint64_t& h, const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull; // FNV-1a
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 1099511628211ull; // FNV-1a
 }
-template <class T> inline void mix(std::uint64_t& h, const T& v) { mix(h, &v, sizeof v); }
+template <class T> inline void mix(std::uint64_t& h, const T& v) {
+    mix(h, &v, sizeof v);
+}
 } // namespace
 
 std::uint64_t SdlRenderer::signature(engine::Engine& engine) const {
     std::uint64_t h = 1469598103934665603ull;
     if (auto* scene = engine.scenes().activeScene()) {
         mix(h, scene);
-        for (auto& root : scene->roots()) digest(*root, h);
+        for (auto& root : scene->roots())
+            digest(*root, h);
     }
-    for (auto& root : engine.scenes().keptScene().roots()) digest(*root, h);
+    for (auto& root : engine.scenes().keptScene().roots())
+        digest(*root, h);
     return h;
 }
 
@@ -164,7 +169,8 @@ void SdlRenderer::digest(const engine::GameObject& o, std::uint64_t& h) {
         }
     }
     mix(h, o.childCount());
-    for (std::size_t i = 0; i < o.childCount(); ++i) digest(*o.child(i), h);
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        digest(*o.child(i), h);
 }
 
 void SdlRenderer::drawObject(engine::GameObject& o, Clip clip) {
@@ -368,10 +374,19 @@ void SdlRenderer::drawText(const engine::Text& text, const Affine2& world, const
     submit(entry->texture, verts_, indices_);
 }
 
+float SdlRenderer::outputScale() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return 1.0f;
+    const float s = std::min(static_cast<float>(w) / kCanvasWidth, static_cast<float>(h) / kCanvasHeight);
+    return std::clamp(s, 0.125f, 4.0f);
+}
+
 SDL_Texture* SdlRenderer::spriteTexture(const engine::SpritePtr& sprite) {
+    const float scale = sprite->rgba.empty() && !sprite->file.empty() ? outputScale() : 1.0f;
     auto it = sprites_.find(sprite.get());
     if (it != sprites_.end()) {
-        if (!it->second.owner.expired()) {
+        // Vector art drawn at another window size is rasterised again at the new size.
+        if (!it->second.owner.expired() && std::abs(it->second.scale - scale) < 0.01f) {
             it->second.lastUsed = frame_;
             return it->second.texture;
         }
@@ -389,11 +404,27 @@ SDL_Texture* SdlRenderer::spriteTexture(const engine::SpritePtr& sprite) {
             SDL_FreeSurface(s);
         }
     } else if (!sprite->file.empty()) {
-        tex = IMG_LoadTexture(renderer_, sprite->file.c_str());
+        const bool svg =
+            sprite->file.size() > 4 && sprite->file.compare(sprite->file.size() - 4, 4, ".svg") == 0;
+        if (svg && sprite->width > 0 && sprite->height > 0) {
+            const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(sprite->width) * scale)));
+            const int h =
+                std::max(1, static_cast<int>(std::ceil(static_cast<float>(sprite->height) * scale)));
+            if (SDL_RWops* rw = SDL_RWFromFile(sprite->file.c_str(), "rb")) {
+                SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+                SDL_RWclose(rw);
+                if (surface) {
+                    tex = SDL_CreateTextureFromSurface(renderer_, surface);
+                    SDL_FreeSurface(surface);
+                }
+            }
+        } else {
+            tex = IMG_LoadTexture(renderer_, sprite->file.c_str());
+        }
         if (!tex) engine::Log::warn("cannot draw picture {}: {}", sprite->file, IMG_GetError());
     }
     if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    sprites_[sprite.get()] = {sprite, tex, frame_};
+    sprites_[sprite.get()] = {sprite, tex, frame_, scale};
     return tex;
 }
 

@@ -69,7 +69,10 @@ private:
         std::weak_ptr<const engine::Sprite> owner;
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
+        float scale = 1; ///< pixels per canvas unit the vector art was rasterised at
     };
+    /// Window pixels per canvas unit: vector art is rasterised at the size it is shown.
+    float outputScale() const;
 
     void drawObject(engine::GameObject& o, Clip clip);
     static void digest(const engine::GameObject& o, std::uint64_t& h);
