@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "offline/rules/Board.hpp"
+#include "offline/rules/Rules.hpp"
 #include "server/GameConnection.hpp"
 #include "server/Replies.hpp"
 
@@ -182,7 +183,7 @@ void Room::fillWithBots() {
         bot.bot = true;
         bot.userName = "bot-" + std::to_string(nextBot);
         bot.name = names[static_cast<std::size_t>(nextBot) % std::size(names)];
-        bot.image = std::to_string(1 + static_cast<int>(random_() % 12));
+        bot.image = std::to_string(1 + static_cast<int>(random_.index(12)));
         Seat seat;
         for (int pos : positions_)
             if (std::none_of(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.pos == pos; })) {
@@ -285,8 +286,7 @@ std::vector<int> Room::movablePins(const Seat& seat, int dice) const {
     std::vector<int> out;
     for (int k = 0; k < rules::kPinsPerPlayer; ++k) {
         const int at = seat.pins[static_cast<std::size_t>(k)];
-        const bool can = at == rules::kYard ? dice == 6 : at < rules::kHome && at + dice <= rules::kHome;
-        if (can) out.push_back(rules::pinIdOf(seat.pos, k));
+        if (rules::canMove(at, dice)) out.push_back(rules::pinIdOf(seat.pos, k));
     }
     return out;
 }
@@ -326,7 +326,7 @@ int Room::bestPinFor(const Seat& seat) const {
 void Room::roll() {
     if (phase_ != Phase::Playing || stage_ != Stage::Roll) return;
     Seat& seat = seats_[turn_];
-    dice_ = 1 + static_cast<int>(random_() % 6);
+    dice_ = seat.dice.next(random_);
     movable_ = movablePins(seat, dice_);
     stage_ = Stage::Move;
     phaseStart_ = std::chrono::steady_clock::now();
@@ -364,8 +364,8 @@ void Room::move(int pinId) {
     Seat& seat = seats_[turn_];
     const auto slot = static_cast<std::size_t>(rules::slotOfPin(pinId));
     const int from = seat.pins[slot];
-    const int to = from == rules::kYard ? rules::kStart : from + dice_;
-    const int steps = to - std::max(from, rules::kStart - 1);
+    const int steps = rules::stepsFor(from, dice_);
+    const int to = from == rules::kYard ? rules::kStart : from + steps;
     const int captured = from == rules::kYard ? 0 : captureBy(seat, to);
     seat.pins[slot] = to;
     int capturedAt = 0;

@@ -22,6 +22,8 @@
 #include <boost/json/object.hpp>
 
 #include "model/Game.hpp"
+#include "offline/rules/DiceBag.hpp"
+#include "offline/rules/SeededRandom.hpp"
 #include "server/ServerConfig.hpp"
 
 namespace ludo::server {
@@ -98,6 +100,7 @@ private:
         double winAmount = 0;
         bool charged = false;
         std::array<int, 4> pins{-1, -1, -1, -1};
+        rules::DiceBag dice; ///< the same dice as the offline game
     };
     enum class Stage { Roll, Move, Animating };
 
@@ -141,7 +144,7 @@ private:
     Phase phase_ = Phase::Waiting;
     std::chrono::steady_clock::time_point phaseStart_;
     boost::asio::steady_timer timer_;
-    std::mt19937 random_;
+    rules::SeededRandom random_;
 
     // The turn.
     std::size_t turn_ = 0;
