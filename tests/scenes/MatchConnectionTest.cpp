@@ -155,7 +155,9 @@ TEST_F(MatchConnectionTest, EndingsBeforeTheFirstRefresh) {
         deliver(peer, c.command, json::object{{"status", false}, {"message", "Not enough players"}});
         runFrames(90);
         EXPECT_EQ(active(RequirePlayerNotFoundView::instance), c.notFound);
-        if (c.notFound) EXPECT_EQ(RequirePlayerNotFoundView::instance->message->text, "Not enough players");
+        if (c.notFound) {
+            EXPECT_EQ(RequirePlayerNotFoundView::instance->message->text, "Not enough players");
+        }
         EXPECT_EQ(engine_->scenes().activeSceneName() == Constants::Scene::LOBBY_SCENE, c.lobby);
         if (!c.lobby) {
             EXPECT_FALSE(active(board().winner1Image));
