@@ -49,8 +49,8 @@ constexpr std::array developmentValues{
     DevelopmentValue{"authorization_token", "dev-authorization-token"},
     DevelopmentValue{"request_hash_key", "dev-request-hash-key"},
     DevelopmentValue{"pinned_public_key",
-                     "04dfd8f37731b778c64d315b42536b9abe14511b5adc25005bc21d9fe881cc561defaff5833155fd95af0"
-                     "26016e6b7ba6fb4cebf22624a77cca9b79ecd752bb1ea"},
+                     "04387f446c17b18838952b102d0231126d489cd6d125b9d665a152bbc8736b9d02bc43f095e80aebfb89ad3b"
+                     "c5cd1bce674e4be5380a6cae625a76d62aa563e6c8"},
     DevelopmentValue{"api_key", "dev-api-key"},
     DevelopmentValue{"store_url", "https://127.0.0.1:8443/store/ludo"},
     DevelopmentValue{"support_email", "support@ludo.localhost"},
@@ -278,7 +278,14 @@ ConfigLoad Config::load(const std::optional<std::filesystem::path>& commandLine,
         std::error_code ec;
         if (std::filesystem::exists(*user, ec)) return fromFile(*user, ConfigSource::UserFolder);
     }
-    return {developmentDefaults(), {}};
+    Config dev = developmentDefaults();
+#ifdef LUDO_DEV_CA_FILE
+    // Only the built-in values (no settings file at all) trust the reference operator's development
+    // certificate: its key is public, so a real deployment's settings never inherit it.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(LUDO_DEV_CA_FILE, ec)) dev.settings.ca_file = LUDO_DEV_CA_FILE;
+#endif
+    return {std::move(dev), {}};
 }
 
 std::string Config::describeSafe() const {
