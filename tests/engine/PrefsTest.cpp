@@ -13,44 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.hpp"
+#include "support/FolderAndLogTest.hpp"
 
 namespace ludo::engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PrefsTest : public ::testing::Test {
+class PrefsTest : public testsupport::FolderAndLogTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo-prefs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        Log::setHook([this](LogLevel, std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    void TearDown() override {
-        Log::setHook(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    void clearLines() {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
-    static std::string readAll(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    fs::path dir_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
+    PrefsTest() : FolderAndLogTest("ludo-prefs") {}
 };
 
 TEST_F(PrefsTest, ValuesOfEveryKindSurviveARestart) {

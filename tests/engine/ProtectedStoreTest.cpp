@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.hpp"
+#include "support/FolderAndLogTest.hpp"
 
 namespace ludo::engine {
 namespace {
@@ -19,41 +20,20 @@ namespace fs = std::filesystem;
 
 constexpr const char* secret = "tok-5f2b9c1e7a4d-SECRET";
 
-class ProtectedStoreTest : public ::testing::Test {
+class ProtectedStoreTest : public testsupport::FolderAndLogTest {
 protected:
+    ProtectedStoreTest() : FolderAndLogTest("ludo-protected") {}
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo-protected-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        FolderAndLogTest::SetUp();
         file_ = dir_ / ProtectedStore::fileName;
-        Log::setHook([this](LogLevel, std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    void TearDown() override {
-        Log::setHook(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mutex_);
-        return lines_;
     }
     static mode_t modeOf(const fs::path& p) {
         struct stat st {};
         EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
         return st.st_mode & 07777;
     }
-    static std::string readAll(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
 
-    fs::path dir_;
     fs::path file_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 TEST_F(ProtectedStoreTest, ValuesSurviveAReopen) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.hpp"
+#include "support/FolderAndLogTest.hpp"
 
 namespace ludo::engine {
 namespace {
@@ -20,37 +21,12 @@ namespace fs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
 
-class ResourcesTest : public ::testing::Test {
+class ResourcesTest : public testsupport::FolderAndLogTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo-resources-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        Log::setHook([this](LogLevel, std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    void TearDown() override {
-        Log::setHook(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    void clearLines() {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
+    ResourcesTest() : FolderAndLogTest("ludo-resources") {}
     static bool haveImageMagick() { return std::system("convert -version >/dev/null 2>&1") == 0; }
     static int run(const std::string& command) { return std::system(command.c_str()); }
-    static std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-    static Bytes readAll(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static Bytes readAll(const fs::path& p) { return FolderAndLogTest::readAll<Bytes>(p); }
     static void writeAll(const fs::path& p, const Bytes& bytes) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary)
@@ -61,10 +37,6 @@ protected:
         Bytes rgba(static_cast<std::size_t>(w * h * 4), 0x7f);
         return ImageDecoder::encodePng({w, h, 4, rgba}).value();
     }
-
-    fs::path dir_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 TEST_F(ResourcesTest, DecodesAPngMadeByImageMagickPixelForPixel) {

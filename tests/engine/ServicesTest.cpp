@@ -24,41 +24,16 @@
 #include "engine/ImageDecoder.hpp"
 #include "engine/JsonLinesAnalytics.hpp"
 #include "engine/Log.hpp"
+#include "support/FolderAndLogTest.hpp"
 
 namespace ludo::engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ServicesTest : public ::testing::Test {
+class ServicesTest : public testsupport::FolderAndLogTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo-services-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        Log::setHook([this](LogLevel, std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    void TearDown() override {
-        Log::setHook(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    void clearLines() {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
-    static std::string readAll(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+    ServicesTest() : FolderAndLogTest("ludo-services") {}
     // A stand-in for xdg-open that writes down how it was called.
     fs::path recordingOpener() {
         const auto script = dir_ / "opener.sh";
@@ -68,10 +43,6 @@ protected:
         fs::permissions(script, fs::perms::owner_all);
         return script;
     }
-
-    fs::path dir_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 TEST_F(ServicesTest, DesktopOpenerPassesTheAddressAsOneArgumentWithoutAShell) {
