@@ -24,5 +24,5 @@ trap 'rm -rf "$data"' EXIT
     build/release/src/app/ludo --automation stdio --data-dir "$data" 2>/dev/null | grep -v '"ok":true' || true
 # The board in its four turns and the lobby's panels, set up by the screens' own operations.
 LUDO_SCREENSHOT_DIR="$out" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
-    build/release/tests/test_scenes --gtest_filter='BoardScreenshot*:LobbySceneScreenshot*' >/dev/null
+    build/release/tests/test_scenes --gtest_filter='BoardScreenshot*:LobbySceneScreenshot*:MatchScreenshot*' >/dev/null
 ls -1 "$out"

@@ -28,6 +28,11 @@ TEST_F(MatchScreenshotTest, AMatchInProgress) {
 #else
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display";
+#ifdef LUDO_SANITIZED
+    // The display stack keeps allocations the leak checker cannot attribute; pictures come from the
+    // regular build.
+    GTEST_SKIP() << "pictures are taken by the regular build";
+#endif
     const char* wanted = std::getenv("LUDO_SCREENSHOT_DIR");
     const std::filesystem::path dir = wanted && *wanted ? std::filesystem::path(wanted)
                                                         : std::filesystem::path(LUDO_BINARY_DIR) / "screens";
