@@ -48,9 +48,10 @@ constexpr std::array developmentValues{
     DevelopmentValue{"api_base_url_quill", "https://127.0.0.1:8443/quill/"},
     DevelopmentValue{"authorization_token", "dev-authorization-token"},
     DevelopmentValue{"request_hash_key", "dev-request-hash-key"},
-    DevelopmentValue{"pinned_public_key",
-                     "04387f446c17b18838952b102d0231126d489cd6d125b9d665a152bbc8736b9d02bc43f095e80aebfb89ad3b"
-                     "c5cd1bce674e4be5380a6cae625a76d62aa563e6c8"},
+    DevelopmentValue{
+        "pinned_public_key",
+        "04387f446c17b18838952b102d0231126d489cd6d125b9d665a152bbc8736b9d02bc43f095e80aebfb89ad3b"
+        "c5cd1bce674e4be5380a6cae625a76d62aa563e6c8"},
     DevelopmentValue{"api_key", "dev-api-key"},
     DevelopmentValue{"store_url", "https://127.0.0.1:8443/store/ludo"},
     DevelopmentValue{"support_email", "support@ludo.localhost"},

@@ -72,8 +72,10 @@ std::string parseXml(const std::string& text, std::vector<Element>& elements) {
         if (text.compare(lt, 2, "</") == 0) {
             auto k = lt + 2;
             std::string name;
-            while (k < text.size() && isNameChar(text[k])) name += text[k++];
-            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+            while (k < text.size() && isNameChar(text[k]))
+                name += text[k++];
+            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k])))
+                ++k;
             if (k >= text.size() || text[k] != '>') return "bad closing tag </" + name;
             if (open.empty() || open.back() != name) return "closing </" + name + "> does not match";
             open.pop_back();
@@ -83,11 +85,13 @@ std::string parseXml(const std::string& text, std::vector<Element>& elements) {
         // Start tag.
         auto k = lt + 1;
         Element el;
-        while (k < text.size() && isNameChar(text[k])) el.name += text[k++];
+        while (k < text.size() && isNameChar(text[k]))
+            el.name += text[k++];
         if (el.name.empty()) return "element without a name";
         bool selfClosing = false;
         for (;;) {
-            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k])))
+                ++k;
             if (k >= text.size()) return "unterminated <" + el.name;
             if (text[k] == '>') {
                 ++k;
@@ -99,12 +103,15 @@ std::string parseXml(const std::string& text, std::vector<Element>& elements) {
                 break;
             }
             std::string attr;
-            while (k < text.size() && isNameChar(text[k])) attr += text[k++];
+            while (k < text.size() && isNameChar(text[k]))
+                attr += text[k++];
             if (attr.empty()) return "bad attribute in <" + el.name;
-            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k])))
+                ++k;
             if (k >= text.size() || text[k] != '=') return "attribute " + attr + " without a value";
             ++k;
-            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k])))
+                ++k;
             if (k >= text.size() || (text[k] != '"' && text[k] != '\'')) return "unquoted attribute " + attr;
             const char quote = text[k++];
             const auto end = text.find(quote, k);
@@ -183,8 +190,9 @@ TEST(Assets, SpritesFolderHoldsTheArt) {
 
 TEST(Assets, EverySvgIsDrawableByTheWindow) {
     // Elements and attributes the window's SVG renderer does not draw (or would draw wrongly).
-    const std::set<std::string> unsupported{"text", "tspan", "filter", "mask", "clipPath", "image",
-                                            "use", "symbol", "style", "foreignObject", "pattern", "marker"};
+    const std::set<std::string> unsupported{"text",     "tspan",         "filter",  "mask",
+                                            "clipPath", "image",         "use",     "symbol",
+                                            "style",    "foreignObject", "pattern", "marker"};
     const std::set<std::string> gradientGeometry{"x1", "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy"};
     for (const auto& file : svgFiles()) {
         SCOPED_TRACE(file.string());
@@ -195,7 +203,8 @@ TEST(Assets, EverySvgIsDrawableByTheWindow) {
         ASSERT_FALSE(els.empty());
         const auto& root = els.front();
         EXPECT_EQ(root.name, "svg");
-        EXPECT_EQ(root.attributes.count("xmlns") ? root.attributes.at("xmlns") : "", "http://www.w3.org/2000/svg");
+        EXPECT_EQ(root.attributes.count("xmlns") ? root.attributes.at("xmlns") : "",
+                  "http://www.w3.org/2000/svg");
         ASSERT_TRUE(root.attributes.count("width") && root.attributes.count("height"));
         EXPECT_TRUE(positiveInteger(root.attributes.at("width"))) << root.attributes.at("width");
         EXPECT_TRUE(positiveInteger(root.attributes.at("height"))) << root.attributes.at("height");
@@ -216,7 +225,8 @@ TEST(Assets, EverySvgIsDrawableByTheWindow) {
             EXPECT_FALSE(el.attributes.count("class")) << "class attribute on <" << el.name << ">";
             for (const auto& [attr, value] : el.attributes) {
                 // Every url(#id) names a gradient defined in this file.
-                for (auto at = value.find("url(#"); at != std::string::npos; at = value.find("url(#", at + 1)) {
+                for (auto at = value.find("url(#"); at != std::string::npos;
+                     at = value.find("url(#", at + 1)) {
                     const auto end = value.find(')', at);
                     ASSERT_NE(end, std::string::npos) << value;
                     const auto id = value.substr(at + 5, end - at - 5);
@@ -249,17 +259,22 @@ TEST(Assets, ReadmeListsEverySpriteAndNothingElse) {
         listed.insert(line.substr(3, end - 3));
     }
     std::set<std::string> present;
-    for (const auto& file : svgFiles()) present.insert(resourcePath(file));
-    for (const auto& name : present) EXPECT_TRUE(listed.count(name)) << name << " is not listed in the README";
-    for (const auto& name : listed) EXPECT_TRUE(present.count(name)) << name << " is listed but has no file";
+    for (const auto& file : svgFiles())
+        present.insert(resourcePath(file));
+    for (const auto& name : present)
+        EXPECT_TRUE(listed.count(name)) << name << " is not listed in the README";
+    for (const auto& name : listed)
+        EXPECT_TRUE(present.count(name)) << name << " is listed but has no file";
 }
 
 TEST(Assets, SpritesTheScreensNameResolve) {
     Resources resources(kAssets);
     std::vector<std::string> names{"Avtar/default-user", "Avtar/Ellipse 23", "Avtar/play-with-friend",
-                                   "Board/board", "Dice/roll", "Ui/ring", "Ui/progress-frame",
-                                   "Ui/progress-fill", "Ui/logo", "Ui/splash", "Ui/panel", "Ui/coin"};
-    for (int face = 1; face <= 6; ++face) names.push_back("Dice/" + std::to_string(face));
+                                   "Board/board",        "Dice/roll",        "Ui/ring",
+                                   "Ui/progress-frame",  "Ui/progress-fill", "Ui/logo",
+                                   "Ui/splash",          "Ui/panel",         "Ui/coin"};
+    for (int face = 1; face <= 6; ++face)
+        names.push_back("Dice/" + std::to_string(face));
     for (const char* colour : {"red", "green", "yellow", "blue"}) {
         names.push_back(std::string("Pins/") + colour);
         names.push_back(std::string("Pins/") + colour + "-selected");
