@@ -225,29 +225,14 @@ void LobbyView::selectMode(bool& flag) {
 }
 
 void LobbyView::playOnlineClick() {
-    buttonSound();
-    if (!connected()) {
-        showMessage(connectionLostText);
-        return;
-    }
-    const auto& settings = Application::gameSettingData;
-    if (settings && settings->data.maintenance) {
-        ScreenHooks::run(ScreenHook::AppSettingViewMaintenance, settings->data.message.empty()
-                                                                    ? std::string(maintenanceText)
-                                                                    : settings->data.message);
-        return;
-    }
-    selectMode(onlineMultiPlayer);
-    if (!signedIn()) {
-        showLogInPanel();
-        return;
-    }
-    if (selectColorAndPlayerPanel) selectColorAndPlayerPanel->gameObject().setActive(true);
-    if (!SelectionColor::gameListResponse && ServerManager::Instance)
-        ServerManager::Instance->GameListRequest(net::PvObject());
+    openOnlinePanel(onlineMultiPlayer, selectColorAndPlayerPanel);
 }
 
 void LobbyView::playWithFriendClick() {
+    openOnlinePanel(playWithFriend, PrivateTablePlayerSeclectPanel);
+}
+
+void LobbyView::openOnlinePanel(bool& mode, SelectionColor* panel) {
     buttonSound();
     if (!connected()) {
         showMessage(connectionLostText);
@@ -260,12 +245,12 @@ void LobbyView::playWithFriendClick() {
                                                                     : settings->data.message);
         return;
     }
-    selectMode(playWithFriend);
+    selectMode(mode);
     if (!signedIn()) {
         showLogInPanel();
         return;
     }
-    if (PrivateTablePlayerSeclectPanel) PrivateTablePlayerSeclectPanel->gameObject().setActive(true);
+    if (panel) panel->gameObject().setActive(true);
     if (!SelectionColor::gameListResponse && ServerManager::Instance)
         ServerManager::Instance->GameListRequest(net::PvObject());
 }

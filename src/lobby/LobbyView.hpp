@@ -126,6 +126,8 @@ private:
     void setPicture(const std::string& image);
     void showMessage(const std::string& text);
     void selectMode(bool& flag);
+    /// The online and friends buttons: connection and maintenance checks, sign-in, then the panel.
+    void openOnlinePanel(bool& mode, SelectionColor* panel);
     void registerPushToken(const std::string& userName);
     void forgetUser();
 
