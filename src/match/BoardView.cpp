@@ -539,7 +539,9 @@ void BoardView::ReverseMoveMent(PinView& pin, const Path& path) {
             if (BoardView* board = self.get()) board->pinStepped.raise(*p);
         });
     }
-    const double dropAt = from * backStepSeconds;
+    // The same sum as the last step's time: from * backStepSeconds can round below it, and the drop
+    // would then run before the last step and leave the piece one square short of its yard.
+    const double dropAt = from > 0 ? (from - 1) * backStepSeconds + backStepSeconds : 0.0;
     if (from == 0)
         intoYard();
     else
@@ -675,6 +677,10 @@ void BoardView::onDestroy() {
 
 void BoardView::update() {
     if (!engine::Engine::exists() || !engine::Engine::instance().backKeyDown()) return;
+    if (onOfflineBackKey) {
+        onOfflineBackKey();
+        return;
+    }
     if (endScreenVisible()) {
         playEffect(&ui::SoundManager::buttonClickMusic);
         loadLobby();
@@ -1021,9 +1027,20 @@ engine::Routine BoardView::pinTurn(PvObject param) {
     if (!signedInAs(data->PLAYER.userName)) co_return;
     if (diseSpriteHolder) diseSpriteHolder->setInteractable(false);
     const auto& pins = data->PLAYER.pins;
-    for (std::size_t k = 0; k < pins.size() && k < seat->pinViewList.size() && k < spinners_.size(); ++k) {
-        PinView* pin = seat->pinViewList[k];
-        if (!pins[k].moveble || !pin || pin->id != pins[k].id) continue;
+    std::array<bool, 4> movable{};
+    std::array<std::int32_t, 4> ids{};
+    for (std::size_t k = 0; k < pins.size() && k < movable.size(); ++k) {
+        movable[k] = pins[k].moveble;
+        ids[k] = pins[k].id;
+    }
+    markPins(*seat, movable, ids);
+}
+
+void BoardView::markPins(PlayerView& seat, const std::array<bool, 4>& movable,
+                         const std::array<std::int32_t, 4>& ids) {
+    for (std::size_t k = 0; k < seat.pinViewList.size() && k < spinners_.size(); ++k) {
+        PinView* pin = seat.pinViewList[k];
+        if (!movable[k] || !pin || pin->id != ids[k]) continue;
         pin->gameObject().setAsLastSibling();
         pin->transform().setLocalScale(markedScale);
         if (pin->rotatePinBottomImage) {
@@ -1031,6 +1048,25 @@ engine::Routine BoardView::pinTurn(PvObject param) {
             spinners_[k] = startRoutine(spinRing(engine::Weak<engine::Image>(*pin->rotatePinBottomImage)));
         }
     }
+}
+
+void BoardView::markMovablePinsForLocal(PlayerView& seat, std::array<bool, 4> movable) {
+    startRoutine(markForLocal(engine::Weak<PlayerView>(seat), movable));
+}
+
+engine::Routine BoardView::markForLocal(engine::Weak<PlayerView> seat, std::array<bool, 4> movable) {
+    co_await engine::waitSeconds(markDelaySeconds);
+    for (auto& h : spinners_) {
+        if (h) stopRoutine(h);
+        h = {};
+    }
+    PlayerView* v = seat.get();
+    if (!v) co_return;
+    // The seat's pieces carry the engine's ids already.
+    std::array<std::int32_t, 4> ids{};
+    for (std::size_t k = 0; k < ids.size() && k < v->pinViewList.size(); ++k)
+        ids[k] = v->pinViewList[k] ? v->pinViewList[k]->id : 0;
+    markPins(*v, movable, ids);
 }
 
 engine::Routine BoardView::spinRing(engine::Weak<engine::Image> ring) {
@@ -1254,6 +1290,10 @@ void BoardView::backButtonClick() {
 }
 
 void BoardView::yesButtonClick() {
+    if (onOfflineLeave) {
+        onOfflineLeave();
+        return;
+    }
     playEffect(&ui::SoundManager::buttonClickMusic);
     auto* hub = session::ServerManager::Instance;
     if (!hub || !hub->pvs || !hub->pvs->isConnected()) {

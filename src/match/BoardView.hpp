@@ -192,6 +192,10 @@ public:
     Ludo::model::DiceTrunData diceTrunData;
     /// Offline boards: the local engine's answer to a seat refresh.
     std::function<void(const PvObject& param)> onOfflineUpdatePlayers;
+    /// Offline boards: the exit panel's yes button (there is no table to leave).
+    std::function<void()> onOfflineLeave;
+    /// Offline boards: the back key, while it is held.
+    std::function<void()> onOfflineBackKey;
 
     static constexpr double initSeconds = 3.0;
     static constexpr double regroupSeconds = 0.3;
@@ -219,6 +223,12 @@ public:
     void ChatRequestResponseEvent(const PvObject& param);
     /// The win or loss screen for the signed-in user's entry of the kept list.
     void showAllWinner();
+    /// Offline movable-piece display: `markDelaySeconds` later, `seat`'s pieces whose slot is set in
+    /// `movable` are marked (whoever plays the seat, the computer included).
+    void markMovablePinsForLocal(PlayerView& seat, std::array<bool, 4> movable);
+    /// The turn's colour-box blink (one at a time).
+    void startBlink(engine::Image& box);
+    void killBlink();
 
     // --- buttons ---------------------------------------------------------------------------------
     void backButtonClick();
@@ -255,8 +265,6 @@ private:
     void hideWaitingMessage();
     void startRingFill(engine::Image& ring, double maxTime, double used);
     void stopRingFill();
-    void startBlink(engine::Image& box);
-    void killBlink();
     bool endScreenVisible() const;
     void showBubble(PlayerView& sender, const std::string& text);
     void showPulse(PlayerView& sender, const engine::SpritePtr& emoji);
@@ -266,6 +274,9 @@ private:
     engine::Routine initMessage();
     engine::Routine ringFill(engine::Weak<engine::Image> ring, double maxTime, double used);
     engine::Routine pinTurn(PvObject param);
+    engine::Routine markForLocal(engine::Weak<PlayerView> seat, std::array<bool, 4> movable);
+    void markPins(PlayerView& seat, const std::array<bool, 4>& movable,
+                  const std::array<std::int32_t, 4>& ids);
     engine::Routine spinRing(engine::Weak<engine::Image> ring);
 
     bool setUpDone_ = false;

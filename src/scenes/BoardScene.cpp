@@ -14,6 +14,8 @@
 #include "match/BoardView.hpp"
 #include "match/LayersMaintain.hpp"
 #include "match/PinView.hpp"
+#include "model/Constants.hpp"
+#include "offline/LocalBoardView.hpp"
 #include "scenes/DialogPrefabs.hpp"
 #include "scenes/MatchPrefabs.hpp"
 
@@ -216,6 +218,10 @@ void buildBoardScene(engine::Scene& scene) {
     BoardView& board = buildBoard(canvas);
     buildSeats(board);
     buildMatchPanels(canvas, board);
+    // The offline boards run their own game on the same board.
+    using Scene = LudoGame::Constants::Scene;
+    if (scene.name() == Scene::LOCAL_BOARD_SCENE || scene.name() == Scene::WITH_COMPUTER_BOARD_SCENE)
+        board.gameObject().addComponent<offline::LocalBoardView>();
     buildInformationView(canvas);
     buildMessageView(canvas);
     buildLoaderView(canvas);

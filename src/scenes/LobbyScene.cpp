@@ -18,6 +18,7 @@
 #include "lobby/PrivateTablePlayerShareView.hpp"
 #include "lobby/PrivateTableShareView.hpp"
 #include "lobby/SelectionColor.hpp"
+#include "offline/LocalPlayerForSingleView.hpp"
 #include "scenes/DialogPrefabs.hpp"
 
 namespace ludo::scenes {
@@ -395,6 +396,46 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
     return panel;
 }
 
+// --- the pass-and-play set-up ------------------------------------------------------------------------
+
+void buildLocalPlayerForSingleView(GameObject& canvas) {
+    GameObject& root = canvas.createChild("LocalPlayerForSingleView");
+    shade(root, 0.6f);
+    auto& view = root.addComponent<offline::LocalPlayerForSingleView>();
+    GameObject& popUp = child(root, "popUp", 0, 0, 980, 1100);
+    image(popUp, "Ui/panel");
+    view.popUp = &popUp;
+    GameObject& header = child(popUp, "Header", 0, 490, 900, 140);
+    image(header, "Ui/header");
+    text(child(header, "Title", 0, 4, 760, 100), "Pass & Play", 56).fontStyle = engine::FontStyle::Bold;
+    view.closeButton = &roundButton(popUp, "Close", "Icons/close", 450, 500, 110, Color::rgba8(232, 65, 60));
+
+    // Each for themselves: how many sit at the device.
+    GameObject& single = child(popUp, "singleGame", 0, 100, 900, 500);
+    label(single, "PlayersLabel", "How many players?", 170);
+    GameObject& players = child(single, "PlayerToggles", 0, 40, 900, 110);
+    auto& group = players.addComponent<ToggleGroup>();
+    optionToggle(players, group, "2playerToggle", "2 Players", -290, 0);
+    optionToggle(players, group, "3playerToggle", "3 Players", 0, 0);
+    optionToggle(players, group, "4playerToggle", "4 Players", 290, 0);
+    text(child(single, "Hint", 0, -120, 820, 120), "Pass the device on after every turn", 38,
+         TextAnchor::MiddleCenter, Color::rgba8(255, 255, 255, 200));
+    view.selectPlayerToggleGroup = &group;
+    view.singleGame = &single;
+
+    // Team play always seats four.
+    GameObject& team = child(popUp, "teamUpGame", 0, 100, 900, 500);
+    label(team, "TeamsLabel", "Two teams of two", 170);
+    text(child(team, "Teams", 0, 0, 820, 200), "Players 1 and 3 against players 2 and 4", 42,
+         TextAnchor::MiddleCenter);
+    team.setActive(false);
+    view.teamUpGame = &team;
+
+    view.playButton =
+        &labelButton(popUp, "PlayButton", "Ui/button-green", "Play", 0, -420, 460, 130, "Icons/play");
+    root.setActive(false);
+}
+
 // --- the private-table view ---------------------------------------------------------------------------
 
 void buildPrivateTableView(GameObject& canvas) {
@@ -487,6 +528,7 @@ void buildLobbyScene(engine::Scene& scene) {
     lobby.localPlayerSeclectPanel = &buildSelectionPanel(
         canvas, {"localPlayerSeclectPanel", "Pass & Play", false, false, true, false, false, false});
     buildPrivateTableView(canvas);
+    buildLocalPlayerForSingleView(canvas);
     buildExitPanel(canvas, lobby);
 
     buildInformationView(canvas);

@@ -113,8 +113,15 @@ TEST_F(LobbySceneTest, PassAndPlayByTapsStoresTheModeAndReachesTheLocalBoard) {
     tap("localPlayerSeclectPanel/popUp/SingleOrTeamToggles/TeamUpplayerToggle");
     EXPECT_EQ(prefs().getString(Constants::PKeys::SINGLE_ORTEAM_UP), "TeamUpplayerToggle");
     tap("localPlayerSeclectPanel/popUp/NextButton");
+    // Next hands over to the pass-and-play set-up, which shows the team variant.
+    engine_->advance(0.4);
+    ASSERT_NE(engine_->find("LobbyCanvas/LocalPlayerForSingleView"), nullptr);
+    EXPECT_TRUE(engine_->find("LobbyCanvas/LocalPlayerForSingleView")->activeInHierarchy());
+    EXPECT_TRUE(engine_->find("LobbyCanvas/LocalPlayerForSingleView/popUp/teamUpGame")->activeInHierarchy());
+    tap("LocalPlayerForSingleView/popUp/PlayButton");
     runFrames(1);
     EXPECT_EQ(scene(), "LocalPlayerBoard");
+    EXPECT_EQ(prefs().getString("PlayerType"), "4playerToggle");
 }
 
 TEST_F(LobbySceneTest, OnlineTableByTapsSendsTheShownTable) {

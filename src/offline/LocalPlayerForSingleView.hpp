@@ -1,0 +1,68 @@
+// LocalPlayerForSingleView: the pass-and-play set-up of the lobby. The players choose how many sit at
+// the device (team play always seats four) and start the "LocalPlayerBoard" scene.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Component.hpp"
+#include "engine/Event.hpp"
+
+namespace ludo::engine {
+class Button;
+class GameObject;
+class Toggle;
+class ToggleGroup;
+} // namespace ludo::engine
+
+namespace ludo::offline {
+
+class LocalPlayerForSingleView : public engine::Component {
+public:
+    static LocalPlayerForSingleView* instance;
+
+    static constexpr double popStepSeconds = 0.125;
+    static constexpr double selectDelaySeconds = 0.01;
+
+    LocalPlayerForSingleView();
+    ~LocalPlayerForSingleView() override;
+
+    // Scene references.
+    /// Toggles named "2playerToggle", "3playerToggle" and "4playerToggle".
+    engine::ToggleGroup* selectPlayerToggleGroup = nullptr;
+    engine::GameObject* singleGame = nullptr;
+    engine::GameObject* teamUpGame = nullptr;
+    /// What the open and close animations scale; the panel itself when unset.
+    engine::GameObject* popUp = nullptr;
+    engine::Button* playButton = nullptr;
+    engine::Button* closeButton = nullptr;
+    engine::Button* backButton = nullptr;
+
+    void show();
+    void hide();
+    void backButtonClick();
+    void OnPlayerClick(engine::Toggle& toggle);
+    void playButtonClick();
+
+    /// 2, 3 or 4 for the "PlayerType" toggles' names, 0 for anything else.
+    static int playerCountOf(const std::string& playerType);
+
+protected:
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void update() override;
+
+private:
+    engine::GameObject& animated();
+    static bool teamPlay();
+    static void resetTimeScales();
+    static void clickSound();
+
+    engine::Subscription showHook_;
+    std::vector<engine::Subscription> buttons_;
+    std::vector<engine::Subscription> toggles_;
+    bool closing_ = false;
+};
+
+} // namespace ludo::offline
