@@ -1,0 +1,369 @@
+// Online play end to end: real `ludo` processes, driven over their automation driver, against the
+// reference operator (game server and HTTPS API) on loopback ports.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include "LudoProcess.hpp"
+#include "engine/ProtectedStore.hpp"
+#include "server/ServerHarness.hpp"
+
+namespace ludo::app::test {
+namespace {
+
+namespace json = boost::json;
+using server::testing::ServerHarness;
+
+// A safety net for one whole match, in real time; the matches finish long before.
+constexpr auto kMatchLimit = std::chrono::seconds(200);
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ludo-e2e-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The operator as the client meets it: humans only unless asked, fast timings, the API on.
+server::ServerConfig operatorConfig(bool bots) {
+    server::ServerConfig c = server::testing::fastConfig();
+    c.bots = bots;
+    c.botWaitSeconds = bots ? 0.3 : 3600.0;
+    c.playerWaitSeconds = 3600.0;
+    c.turnSeconds = 30;
+    return c;
+}
+
+// The client's settings file for this operator; `pin` replaces the operator's public key.
+std::filesystem::path writeSettings(const std::filesystem::path& dir, const ServerHarness& server,
+                                    const std::string& pin = {}) {
+    const auto& c = server.config();
+    const std::string base = "https://127.0.0.1:" + std::to_string(server.apiPort()) + "/";
+    const auto path = dir / "ludo.toml";
+    std::ofstream f(path);
+    f << "game_key = \"" << c.gameKey << "\"\n"
+      << "api_base_url = \"" << base << "api/\"\n"
+      << "api_base_url_quill = \"" << base << "quill/\"\n"
+      << "authorization_token = \"" << c.authorizationToken << "\"\n"
+      << "request_hash_key = \"" << c.requestHashKey << "\"\n"
+      << "pinned_public_key = \"" << (pin.empty() ? server.tls().pin() : pin) << "\"\n"
+      << "api_key = \"" << c.apiKey << "\"\n"
+      << "store_url = \"" << base << "store/ludo\"\n"
+      << "support_email = \"support@ludo.localhost\"\n"
+      << "site_url = \"" << base << "\"\n"
+      << "cash_game = false\n"
+      << "social_password = \"e2e-social-password\"\n"
+      << "version = \"1.0\"\n"
+      << "ca_file = \"" << server.tls().certFile().string() << "\"\n";
+    return path;
+}
+
+bool isOk(const json::object& a) {
+    const auto* ok = a.if_contains("ok");
+    return ok && ok->is_bool() && ok->get_bool();
+}
+
+std::string errorOf(const json::object& a) {
+    const auto* e = a.if_contains("error");
+    return e && e->is_string() ? std::string(e->get_string()) : std::string();
+}
+
+bool flag(const json::object& o, const char* key) {
+    const auto* v = o.if_contains(key);
+    return v && v->is_bool() && v->get_bool();
+}
+
+// One headless client with its own data folder, signed in by the token left in its protected store.
+class OnlineClient {
+public:
+    enum class Result { none, won, lost };
+
+    OnlineClient(std::string name, const std::filesystem::path& settings, const std::string& token)
+        : name_(std::move(name)), settings_(settings) {
+        std::filesystem::create_directories(data_.path() / "data");
+        auto store = engine::ProtectedStore::open(data_.path() / "data");
+        EXPECT_TRUE(store && store->set("ACCESS_TOKEN", token)) << name_ << ": token not stored";
+        start();
+    }
+    ~OnlineClient() {
+        if (process_ && process_->started()) {
+            ::kill(process_->pid(), SIGKILL);
+            process_->wait();
+        }
+    }
+
+    void start() {
+        LudoProcess::Env env;
+        env.set = {{"XDG_CONFIG_HOME", (data_.path() / "config").string()}};
+        env.unset = {"LUDO_CONFIG"};
+        process_ = std::make_unique<LudoProcess>(
+            std::vector<std::string>{"--headless", "--automation", "stdio", "--data-dir",
+                                     (data_.path() / "data").string(), "--config", settings_.string()},
+            env);
+    }
+
+    /// Ends the process at once, as a crash or a pulled plug would.
+    void killHard() {
+        ::kill(process_->pid(), SIGKILL);
+        process_->wait();
+        process_.reset();
+    }
+
+    json::object ask(const json::object& cmd) {
+        const std::string line = json::serialize(cmd);
+        if (!process_->writeLine(line)) {
+            ADD_FAILURE() << name_ << ": cannot write " << line;
+            return {};
+        }
+        auto answer = process_->readLine();
+        if (!answer) {
+            ADD_FAILURE() << name_ << ": no answer to " << line;
+            return {};
+        }
+        boost::system::error_code ec;
+        json::value v = json::parse(*answer, ec);
+        if (ec || !v.is_object()) {
+            ADD_FAILURE() << name_ << ": answer is not a JSON object: " << *answer;
+            return {};
+        }
+        return v.get_object();
+    }
+
+    bool click(const std::string& path) { return isOk(ask({{"cmd", "click"}, {"path", path}})); }
+    void advance(double seconds) { ask({{"cmd", "advance"}, {"seconds", seconds}}); }
+    json::object get(const std::string& path) {
+        auto a = ask({{"cmd", "get"}, {"path", path}});
+        if (auto* o = a.if_contains("object"); o && o->is_object()) return o->get_object();
+        return {};
+    }
+    json::object waitUntil(const std::string& path, const char* property, json::value equals,
+                           double timeout) {
+        return ask({{"cmd", "waitUntil"},
+                    {"path", path},
+                    {"property", property},
+                    {"equals", std::move(equals)},
+                    {"timeout", timeout}});
+    }
+    json::object waitScene(const char* scene, double timeout) {
+        return ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", scene}, {"timeout", timeout}});
+    }
+    std::string scene() {
+        auto a = ask({{"cmd", "scene"}});
+        auto* s = a.if_contains("scene");
+        return s && s->is_string() ? std::string(s->get_string()) : std::string();
+    }
+
+    /// Collects what the game server sent since the last look.
+    void collectNet() {
+        auto a = ask({{"cmd", "net"}});
+        auto* messages = a.if_contains("messages");
+        if (!messages || !messages->is_array()) return;
+        for (const auto& m : messages->get_array()) {
+            if (!m.is_object()) continue;
+            const auto& o = m.get_object();
+            const auto* dir = o.if_contains("dir");
+            const auto* cmd = o.if_contains("cmd");
+            if (!dir || !cmd || !dir->is_string() || !cmd->is_string() || dir->get_string() != "received")
+                continue;
+            received_.insert(std::string(cmd->get_string()));
+            if (cmd->get_string() == "ReconnectGameEvent") reconnects_.push_back(o.at("param"));
+        }
+    }
+    bool received(const std::string& cmd) const { return received_.count(cmd) != 0; }
+    const std::vector<json::value>& reconnects() const { return reconnects_; }
+    void forgetReceived() {
+        received_.clear();
+        reconnects_.clear();
+    }
+
+    /// From the start-up screen to the lobby, signed in by the stored token.
+    void reachLobbySignedIn() {
+        const auto lobby = waitScene("LobbyScene", 30);
+        ASSERT_TRUE(isOk(lobby)) << name_ << ": " << errorOf(lobby);
+        const auto in = waitUntil("LobbyCanvas/LobbyView/TopBar/logOutButton", "activeInHierarchy", true, 30);
+        ASSERT_TRUE(isOk(in)) << name_ << " never signed in: " << errorOf(in);
+    }
+
+    /// Opens the online table selection and asks for the two-player table.
+    void joinTwoPlayerTable() {
+        ASSERT_TRUE(click("LobbyCanvas/LobbyView/PlayOnline")) << name_;
+        // The panel preselects two players and shows the first table once the list has come.
+        const auto shown = waitUntil(
+            "LobbyCanvas/selectColorAndPlayerPanel/popUp/PlayerToggles/2playerToggle", "isOn", true, 20);
+        ASSERT_TRUE(isOk(shown)) << name_ << ": " << errorOf(shown);
+        waitForTableList();
+        ASSERT_TRUE(click("LobbyCanvas/selectColorAndPlayerPanel/popUp/PlayButton")) << name_;
+        const auto board = waitScene("Board", 30);
+        ASSERT_TRUE(isOk(board)) << name_ << ": " << errorOf(board);
+    }
+
+    /// Creates a private table for four and hands back its code.
+    std::string createPrivateTable() {
+        if (!click("LobbyCanvas/LobbyView/PlayWithFriends")) {
+            ADD_FAILURE() << name_ << ": the private table tile cannot be pressed";
+            return {};
+        }
+        waitForTableList();
+        if (!click("LobbyCanvas/PrivateTablePlayerSeclectPanel/popUp/createPrivateTablePanel/CreateButton")) {
+            ADD_FAILURE() << name_ << ": the create button cannot be pressed";
+            return {};
+        }
+        const std::string code = "LobbyCanvas/PrivateTableShareView/CodeBox/createRoomCode";
+        const auto shown = waitUntil("LobbyCanvas/PrivateTableShareView", "activeInHierarchy", true, 20);
+        if (!isOk(shown)) {
+            ADD_FAILURE() << name_ << ": no share view: " << errorOf(shown);
+            return {};
+        }
+        auto text = get(code).if_contains("text");
+        return text && text->is_string() ? std::string(text->get_string()) : std::string();
+    }
+
+    void joinPrivateTable(const std::string& code) {
+        ASSERT_TRUE(click("LobbyCanvas/LobbyView/PlayWithFriends")) << name_;
+        waitForTableList();
+        const std::string panel = "LobbyCanvas/PrivateTablePlayerSeclectPanel/popUp/";
+        ASSERT_TRUE(click(panel + "Tabs/JoinTab")) << name_;
+        ASSERT_TRUE(isOk(ask({{"cmd", "type"},
+                              {"path", panel + "joinPrivateTablePanel/privateJoinRoomCode"},
+                              {"text", code}})))
+            << name_;
+        ASSERT_TRUE(click(panel + "joinPrivateTablePanel/JoinButton")) << name_;
+        const auto shown = waitUntil("LobbyCanvas/PrivateTableShareView", "activeInHierarchy", true, 20);
+        ASSERT_TRUE(isOk(shown)) << name_ << ": " << errorOf(shown);
+    }
+
+    /// One look at the board: rolls when the dice is ours, moves the first marked piece, lets a
+    /// little real time pass. The match's result once a result screen is up.
+    Result step() {
+        if (flag(get("BoardCanvas/CongratulationView"), "activeInHierarchy")) return Result::won;
+        if (flag(get("BoardCanvas/LoseView"), "activeInHierarchy")) return Result::lost;
+        const std::string dice = "BoardCanvas/Seats/PlayerView0/diseSpriteHolderr";
+        const auto d = get(dice);
+        if (flag(d, "interactable") && flag(d, "activeInHierarchy")) {
+            if (click(dice)) ++rolls_;
+        }
+        if (auto piece = markedPiece(); !piece.empty()) {
+            if (click(piece)) ++moves_;
+        }
+        // Lets the server's answers arrive while the frames run.
+        waitUntil("BoardCanvas/CongratulationView", "activeInHierarchy", true, 0.02);
+        collectNet();
+        return Result::none;
+    }
+
+    int rolls() const { return rolls_; }
+    int moves() const { return moves_; }
+    const std::string& name() const { return name_; }
+
+private:
+    // The first of our pieces whose ring says it may be moved.
+    std::string markedPiece() {
+        const std::string root = "BoardCanvas/Board/pinLayer";
+        auto a = ask({{"cmd", "tree"}, {"path", root}});
+        auto* t = a.if_contains("tree");
+        if (!t || !t->is_object()) return {};
+        for (const auto& layer : t->get_object().at("children").get_array()) {
+            const auto& l = layer.get_object();
+            for (const auto& pin : l.at("children").get_array()) {
+                const auto& p = pin.get_object();
+                if (!flag(p, "active")) continue;
+                for (const auto& part : p.at("children").get_array()) {
+                    const auto& c = part.get_object();
+                    if (c.at("name") == "rotatePinBottomImage" && flag(c, "active"))
+                        return root + "/" + std::string(l.at("name").get_string()) + "/" +
+                               std::string(p.at("name").get_string());
+                }
+            }
+        }
+        return {};
+    }
+
+    // The table list comes from the game server; the panels pick a table once it is there.
+    void waitForTableList() {
+        for (int i = 0; i < 100 && !received("GameListRequest"); ++i) {
+            waitUntil("LobbyCanvas", "exists", false, 0.05);
+            collectNet();
+        }
+        EXPECT_TRUE(received("GameListRequest")) << name_ << ": no table list";
+        advance(1.5);
+    }
+
+    std::string name_;
+    std::filesystem::path settings_;
+    TempDir data_;
+    std::unique_ptr<LudoProcess> process_;
+    std::multiset<std::string> received_;
+    std::vector<json::value> reconnects_;
+    int rolls_ = 0, moves_ = 0;
+};
+
+// Plays every client's turns until each sees its result; the results in client order.
+std::vector<OnlineClient::Result> playOut(const std::vector<OnlineClient*>& clients) {
+    std::vector<OnlineClient::Result> results(clients.size(), OnlineClient::Result::none);
+    const auto end = std::chrono::steady_clock::now() + kMatchLimit;
+    auto open = [&] {
+        for (auto r : results)
+            if (r == OnlineClient::Result::none) return true;
+        return false;
+    };
+    while (open() && std::chrono::steady_clock::now() < end && !::testing::Test::HasFatalFailure()) {
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            if (results[i] == OnlineClient::Result::none) results[i] = clients[i]->step();
+    }
+    for (auto* c : clients)
+        c->collectNet();
+    return results;
+}
+
+class OnlineEndToEndTest : public ::testing::Test {
+protected:
+    TempDir dir_;
+};
+
+TEST_F(OnlineEndToEndTest, TwoClientsSignedInByTokenPlayATwoPlayerTableToTheEnd) {
+    ServerHarness server(operatorConfig(false), true);
+    const auto settings = writeSettings(dir_.path(), server);
+    OnlineClient alice("alice", settings, server.seed("alice@e2e.test", "alice-secret", "Alice E2e"));
+    OnlineClient bob("bob", settings, server.seed("bob@e2e.test", "bob-secret", "Bob E2e"));
+
+    alice.reachLobbySignedIn();
+    bob.reachLobbySignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(alice.get("LobbyCanvas/LobbyView/TopBar/fullName").at("text"), "Alice E2e");
+    EXPECT_EQ(bob.get("LobbyCanvas/LobbyView/TopBar/fullName").at("text"), "Bob E2e");
+
+    alice.joinTwoPlayerTable();
+    bob.joinTwoPlayerTable();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto results = playOut({&alice, &bob});
+    ASSERT_NE(results[0], OnlineClient::Result::none) << "alice saw no result";
+    ASSERT_NE(results[1], OnlineClient::Result::none) << "bob saw no result";
+    // One winner and one loser, each on its own screen.
+    EXPECT_NE(results[0], results[1]);
+    EXPECT_TRUE(alice.received("GAME_EXIT"));
+    EXPECT_TRUE(bob.received("GAME_EXIT"));
+    EXPECT_GT(alice.rolls() + bob.rolls(), 0);
+    EXPECT_GT(alice.moves() + bob.moves(), 0);
+}
+
+} // namespace
+} // namespace ludo::app::test
