@@ -4,6 +4,7 @@
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Text.hpp"
+#include "lobby/ScreenHooks.hpp"
 #include "match/ResultRows.hpp"
 #include "model/Constants.hpp"
 
@@ -13,6 +14,8 @@ RequirePlayerNotFoundView* RequirePlayerNotFoundView::instance = nullptr;
 
 RequirePlayerNotFoundView::RequirePlayerNotFoundView() {
     instance = this;
+    showHook_ = lobby::ScreenHooks::provide(lobby::ScreenHook::RequirePlayerNotFoundViewShow,
+                                            [this](const std::string& message) { show(message); });
 }
 
 RequirePlayerNotFoundView::~RequirePlayerNotFoundView() {

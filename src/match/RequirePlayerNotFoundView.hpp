@@ -32,6 +32,7 @@ protected:
 
 private:
     engine::Subscription click_;
+    engine::Subscription showHook_; ///< the lobby reaches this dialog through its screen hook
 };
 
 } // namespace ludo::match

@@ -1,5 +1,7 @@
 #include "scenes/LobbyScene.hpp"
 
+#include "scenes/MatchPrefabs.hpp"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -531,6 +533,7 @@ void buildLobbyScene(engine::Scene& scene) {
     buildLocalPlayerForSingleView(canvas);
     buildExitPanel(canvas, lobby);
 
+    buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);
     buildMessageView(canvas);
     buildLoaderView(canvas);

@@ -319,15 +319,7 @@ void buildMatchPanels(GameObject& canvas, BoardView& board) {
     }
     resultScreen<match::LoseView>(canvas, "LoseView", "Better luck next time", "Ui/coins");
 
-    {
-        GameObject& root = child(canvas, "RequirePlayerNotFoundView", 0, 0, 1080, 1920);
-        shade(root, 0.6f);
-        auto& view = root.addComponent<match::RequirePlayerNotFoundView>();
-        image(child(root, "Panel", 0, 0, 900, 620), "Ui/panel");
-        view.message = &text(child(root, "message", 0, 60, 800, 300), "", 46);
-        view.backButton = &button(root, "backButton", "Ui/button-green", 0, -200, 400, 120, "Lobby");
-        root.setActive(false);
-    }
+    buildRequirePlayerNotFoundView(canvas);
     {
         GameObject& root = child(canvas, "DisconnectView", 0, 0, 1080, 1920);
         shade(root, 0.75f);
@@ -338,6 +330,16 @@ void buildMatchPanels(GameObject& canvas, BoardView& board) {
         view.button = &button(root, "button", "Ui/button-blue", 0, -200, 400, 120, "Lobby");
         root.setActive(false);
     }
+}
+
+void buildRequirePlayerNotFoundView(GameObject& canvas) {
+    GameObject& root = child(canvas, "RequirePlayerNotFoundView", 0, 0, 1080, 1920);
+    shade(root, 0.6f);
+    auto& view = root.addComponent<match::RequirePlayerNotFoundView>();
+    image(child(root, "Panel", 0, 0, 900, 620), "Ui/panel");
+    view.message = &text(child(root, "message", 0, 60, 800, 300), "", 46);
+    view.backButton = &button(root, "backButton", "Ui/button-green", 0, -200, 400, 120, "Lobby");
+    root.setActive(false);
 }
 
 } // namespace ludo::scenes

@@ -17,5 +17,7 @@ namespace ludo::scenes {
 void buildSeats(match::BoardView& board);
 /// Everything else of the match over `canvas`, bound to `board`; call after buildSeats.
 void buildMatchPanels(engine::GameObject& canvas, match::BoardView& board);
+/// The players-not-found dialog (also shown in the lobby when a private table's code expires).
+void buildRequirePlayerNotFoundView(engine::GameObject& canvas);
 
 } // namespace ludo::scenes

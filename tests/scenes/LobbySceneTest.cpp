@@ -12,13 +12,17 @@
 #include "lobby/LobbyView.hpp"
 #include "lobby/PrivateTablePlayerShareView.hpp"
 #include "lobby/PrivateTableShareView.hpp"
+#include "lobby/ScreenHooks.hpp"
 #include "lobby/SelectionColor.hpp"
+#include "match/RequirePlayerNotFoundView.hpp"
 #include "session/HubFixture.hpp"
 
 namespace {
 
 using ludo::lobby::LobbyView;
 using ludo::lobby::PrivateTableShareView;
+using ludo::lobby::ScreenHook;
+using ludo::lobby::ScreenHooks;
 using ludo::lobby::SelectionColor;
 using ludo::testsupport::ScriptedPeer;
 using LudoGame::Constants;
@@ -88,6 +92,15 @@ TEST_F(LobbySceneTest, EveryReferenceOfTheLobbyScreensIsBound) {
     EXPECT_EQ(PrivateTableShareView::instance->privateTablePlayerShareView.size(), 3u);
     for (auto* slot : PrivateTableShareView::instance->privateTablePlayerShareView)
         EXPECT_FALSE(slot->filled());
+}
+
+TEST_F(LobbySceneTest, TheLobbysPlayersNotFoundHookOpensTheRealDialog) {
+    ASSERT_NE(ludo::match::RequirePlayerNotFoundView::instance, nullptr);
+    EXPECT_FALSE(ludo::match::RequirePlayerNotFoundView::instance->gameObject().activeSelf());
+    EXPECT_TRUE(ScreenHooks::run(ScreenHook::RequirePlayerNotFoundViewShow, "Players not found"));
+    auto& view = *ludo::match::RequirePlayerNotFoundView::instance;
+    EXPECT_TRUE(view.gameObject().activeInHierarchy());
+    EXPECT_EQ(view.message->text, "Players not found");
 }
 
 TEST_F(LobbySceneTest, AgainstTheComputerByTapsStoresTheChoicesAndLoadsItsBoard) {
