@@ -119,6 +119,8 @@ void LobbyView::start() {
     on(ServerManager::DailyBonusEventer, &LobbyView::onDailyBonus);
     on(ServerManager::PrivateJoinResponseEventer, &LobbyView::onPrivateJoin);
     on(ServerManager::BonusClaimResponseEventer, &LobbyView::onBonusClaim);
+    // A resume notice that came before this screen was listening.
+    if (auto pending = ServerManager::unheardReconnectGame) onReconnectGame(*pending);
 
     Prefs& prefs = Prefs::instance();
     if (prefs.getString(Constants::PKeys::CallToAppSettingApi, "true") == "true") {
@@ -467,6 +469,7 @@ void LobbyView::onBonusClaim(const net::PvObject& p) {
 }
 
 void LobbyView::onReconnectGame(const net::PvObject& p) {
+    ServerManager::unheardReconnectGame.reset();
     auto notice = read<model::ReconnectGame>(p);
     if (!notice) return;
     reconnectGame = std::move(*notice);

@@ -1147,6 +1147,7 @@ void BoardView::OnConnectionLostEvent(const PvObject&) {
 }
 
 void BoardView::reConnectGameEvent(const PvObject& param) {
+    session::ServerManager::unheardReconnectGame.reset();
     if (!DisconnectView::instance) return;
     DisconnectView::instance->hide();
     if (ui::InformationView::instance) ui::InformationView::instance->gameObject().setActive(false);

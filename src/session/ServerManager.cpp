@@ -88,7 +88,7 @@ const ServerManager::Route* ServerManager::findRoute(std::string_view command) {
         {R::PinClickRequest, nullptr, &pinClickEventer},
         {R::WINNER_EVENT, nullptr, &WinnerEventer},
         {R::GAME_EXIT, [](const PvObject&) { storeOnlinePlayer(0); }, &GameExitEventer},
-        {R::ReconnectGameEvent, nullptr, &ReconnectGameEventer},
+        {R::ReconnectGameEvent, [](const PvObject& p) { unheardReconnectGame = p; }, &ReconnectGameEventer},
         {R::ChatRequest, nullptr, &ChatRequestResponseEventer},
         {R::DailyBonusEvent, nullptr, &DailyBonusEventer},
         {R::BonusClaimRequest, nullptr, &BonusClaimResponseEventer},

@@ -121,6 +121,9 @@ public:
     static inline Eventer<WinnerEvent> WinnerEventer;
     static inline Eventer<GameExitEvent> GameExitEventer;
     static inline Eventer<ReconnectGameEvent> ReconnectGameEventer;
+    /// The last resume notice until a screen has acted on it: after a restart it comes in while the
+    /// start-up screen is up, before the lobby listens.
+    static inline std::optional<PvObject> unheardReconnectGame;
     static inline Eventer<ChatRequestResponse> ChatRequestResponseEventer;
     static inline Eventer<DailyBonusEvent> DailyBonusEventer;
     static inline Eventer<BonusClaimResponseEvent> BonusClaimResponseEventer;
