@@ -188,6 +188,7 @@ public:
         }
     }
     bool received(const std::string& cmd) const { return received_.count(cmd) != 0; }
+    std::size_t receivedCount() const { return received_.size(); }
     const std::vector<json::value>& reconnects() const { return reconnects_; }
     void forgetReceived() {
         received_.clear();
@@ -363,6 +364,131 @@ TEST_F(OnlineEndToEndTest, TwoClientsSignedInByTokenPlayATwoPlayerTableToTheEnd)
     EXPECT_TRUE(bob.received("GAME_EXIT"));
     EXPECT_GT(alice.rolls() + bob.rolls(), 0);
     EXPECT_GT(alice.moves() + bob.moves(), 0);
+}
+
+std::string prefString(OnlineClient& c, const char* key) {
+    auto a = c.ask({{"cmd", "prefs"}, {"op", "get"}, {"key", key}, {"type", "string"}});
+    auto* v = a.if_contains("value");
+    return v && v->is_string() ? std::string(v->get_string()) : std::string();
+}
+
+TEST_F(OnlineEndToEndTest, AClientKilledMidMatchResumesTheSameMatchAfterARestart) {
+    // A bot takes the other seat, so the match goes on while the client is away.
+    ServerHarness server(operatorConfig(true), true);
+    const auto settings = writeSettings(dir_.path(), server);
+    OnlineClient carol("carol", settings, server.seed("carol@e2e.test", "carol-secret", "Carol E2e"));
+    carol.reachLobbySignedIn();
+    carol.joinTwoPlayerTable();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Into the match: until carol has rolled and moved at least once.
+    const auto end = std::chrono::steady_clock::now() + kMatchLimit;
+    while ((carol.rolls() == 0 || carol.moves() == 0) && std::chrono::steady_clock::now() < end)
+        ASSERT_EQ(carol.step(), OnlineClient::Result::none) << "the match ended before carol played";
+    ASSERT_GT(carol.moves(), 0);
+    const std::string room = prefString(carol, "ROOM_NAME");
+    ASSERT_FALSE(room.empty());
+
+    carol.killHard();
+    carol.forgetReceived();
+    carol.start();
+    // The lobby hears of the match still going on and opens its board at once.
+    const auto board = carol.waitScene("Board", 30);
+    ASSERT_TRUE(isOk(board)) << errorOf(board);
+    carol.collectNet();
+    ASSERT_FALSE(carol.reconnects().empty()) << "no ReconnectGameEvent after the restart";
+    const auto& notice = carol.reconnects().back().as_object();
+    ASSERT_TRUE(notice.contains("rooms"));
+    ASSERT_FALSE(notice.at("rooms").as_array().empty()) << json::serialize(notice);
+    EXPECT_EQ(notice.at("rooms").as_array().front(), json::value(room));
+    EXPECT_EQ(prefString(carol, "ROOM_NAME"), room);
+
+    // The same match carries on to its end on the restarted client.
+    const auto results = playOut({&carol});
+    EXPECT_NE(results[0], OnlineClient::Result::none) << "carol saw no result after resuming";
+    EXPECT_TRUE(carol.received("GAME_EXIT"));
+}
+
+TEST_F(OnlineEndToEndTest, APrivateTableForFourIsCreatedJoinedByCodeAndPlayedToTheEnd) {
+    ServerHarness server(operatorConfig(false), true);
+    const auto settings = writeSettings(dir_.path(), server);
+    std::vector<std::unique_ptr<OnlineClient>> clients;
+    for (const char* name : {"dora", "emil", "finn", "gwen"})
+        clients.push_back(std::make_unique<OnlineClient>(
+            name, settings,
+            server.seed(std::string(name) + "@e2e.test", std::string(name) + "-secret", name)));
+    for (auto& c : clients)
+        c->reachLobbySignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+
+    OnlineClient& host = *clients[0];
+    const std::string code = host.createPrivateTable();
+    ASSERT_FALSE(code.empty()) << "the share view shows no code";
+    for (std::size_t i = 1; i < clients.size(); ++i)
+        clients[i]->joinPrivateTable(code);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The host sees every guest on its share view before it starts the table.
+    for (const char* slot : {"Slot1", "Slot2", "Slot3"}) {
+        const std::string path = std::string("LobbyCanvas/PrivateTableShareView/") + slot + "/fullName";
+        bool named = false;
+        for (int i = 0; i < 100 && !named; ++i) {
+            host.advance(0.1);
+            const auto* text = host.get(path).if_contains("text");
+            named = text && text->is_string() && !text->get_string().empty();
+        }
+        EXPECT_TRUE(named) << slot << " stays empty on the host's share view";
+    }
+    ASSERT_TRUE(host.click("LobbyCanvas/PrivateTableShareView/startPrivateGame"));
+    for (auto& c : clients) {
+        const auto board = c->waitScene("Board", 30);
+        ASSERT_TRUE(isOk(board)) << c->name() << ": " << errorOf(board);
+    }
+
+    std::vector<OnlineClient*> all;
+    for (auto& c : clients)
+        all.push_back(c.get());
+    const auto results = playOut(all);
+    int won = 0, lost = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_NE(results[i], OnlineClient::Result::none) << all[i]->name() << " saw no result";
+        EXPECT_TRUE(all[i]->received("GAME_EXIT")) << all[i]->name();
+        won += results[i] == OnlineClient::Result::won;
+        lost += results[i] == OnlineClient::Result::lost;
+    }
+    // Everybody who brings all pieces home sees the winner's screen; the last one at the table loses.
+    EXPECT_EQ(won, 3);
+    EXPECT_EQ(lost, 1);
+}
+
+TEST_F(OnlineEndToEndTest, AClientPinningAnotherKeyNeverReachesTheGameServerWhileARightOnePlays) {
+    ServerHarness server(operatorConfig(false), true);
+    TempDir wrongDir;
+    // The key of some other certificate: same length, other bytes.
+    std::string otherPin = server.tls().pin();
+    for (char& ch : otherPin)
+        ch = ch == '0' ? '1' : '0';
+    const auto wrong = writeSettings(wrongDir.path(), server, otherPin);
+    const auto right = writeSettings(dir_.path(), server);
+    OnlineClient mallory("mallory", wrong, server.seed("mallory@e2e.test", "mallory-secret", "Mallory"));
+    OnlineClient hana("hana", right, server.seed("hana@e2e.test", "hana-secret", "Hana E2e"));
+
+    hana.reachLobbySignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto lobby = mallory.waitScene("LobbyScene", 30);
+    ASSERT_TRUE(isOk(lobby)) << errorOf(lobby);
+    // Refused at the handshake, the settings never name a game server: no sign-in however long.
+    const auto in =
+        mallory.waitUntil("LobbyCanvas/LobbyView/TopBar/logOutButton", "activeInHierarchy", true, 5);
+    EXPECT_FALSE(isOk(in));
+    mallory.collectNet();
+    EXPECT_EQ(mallory.receivedCount(), 0u) << "the game server answered a client it never named";
+    EXPECT_EQ(mallory.scene(), "LobbyScene");
+    // The other client is untouched and still answered.
+    hana.collectNet();
+    EXPECT_TRUE(hana.click("LobbyCanvas/LobbyView/PlayOnline"));
+    const auto shown = hana.waitUntil("LobbyCanvas/selectColorAndPlayerPanel", "activeInHierarchy", true, 10);
+    EXPECT_TRUE(isOk(shown)) << errorOf(shown);
 }
 
 } // namespace
