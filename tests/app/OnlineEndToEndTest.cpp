@@ -261,11 +261,16 @@ public:
         if (flag(d, "interactable") && flag(d, "activeInHierarchy")) {
             if (click(dice)) ++rolls_;
         }
-        if (auto piece = markedPiece(); !piece.empty()) {
-            if (click(piece)) ++moves_;
+        // One tap per roll: the ring stays up until the server's answer, and more taps only cost rate.
+        if (rolls_ > rollsAtLastMove_) {
+            if (auto piece = markedPiece(); !piece.empty() && click(piece)) {
+                ++moves_;
+                rollsAtLastMove_ = rolls_;
+            }
         }
-        // Lets the server's answers arrive while the frames run.
-        waitUntil("BoardCanvas/CongratulationView", "activeInHierarchy", true, 0.02);
+        // Frames as fast as they run, so the board's animations do not hold the match up; the
+        // answers that came in meanwhile are read on the way.
+        advance(0.1);
         collectNet();
         return Result::none;
     }
@@ -313,7 +318,7 @@ private:
     std::unique_ptr<LudoProcess> process_;
     std::multiset<std::string> received_;
     std::vector<json::value> reconnects_;
-    int rolls_ = 0, moves_ = 0;
+    int rolls_ = 0, moves_ = 0, rollsAtLastMove_ = 0;
 };
 
 // Plays every client's turns until each sees its result; the results in client order.
