@@ -233,7 +233,8 @@ public:
             ADD_FAILURE() << name_ << ": no share view: " << errorOf(shown);
             return {};
         }
-        auto text = get(code).if_contains("text");
+        const auto object = get(code); // kept: the member pointer below points into it
+        const auto* text = object.if_contains("text");
         return text && text->is_string() ? std::string(text->get_string()) : std::string();
     }
 
@@ -439,7 +440,8 @@ TEST_F(OnlineEndToEndTest, APrivateTableForFourIsCreatedJoinedByCodeAndPlayedToT
         bool named = false;
         for (int i = 0; i < 100 && !named; ++i) {
             host.advance(0.1);
-            const auto* text = host.get(path).if_contains("text");
+            const auto object = host.get(path);
+            const auto* text = object.if_contains("text");
             named = text && text->is_string() && !text->get_string().empty();
         }
         EXPECT_TRUE(named) << slot << " stays empty on the host's share view";
