@@ -49,6 +49,10 @@ server::ServerConfig operatorConfig(bool bots) {
     c.botWaitSeconds = bots ? 0.3 : 3600.0;
     c.playerWaitSeconds = 3600.0;
     c.turnSeconds = 30;
+    // Driven clients run their clocks ahead of real time, so their keep-alive pings come faster than
+    // a player's would; the per-connection rate limit has tests of its own and must not eat taps here.
+    c.messagesPerSecond = 1000;
+    c.messageBurst = 2000;
     return c;
 }
 
