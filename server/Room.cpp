@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "offline/rules/Board.hpp"
+#include "offline/rules/GameState.hpp"
 #include "offline/rules/Rules.hpp"
 #include "server/GameConnection.hpp"
 #include "server/Replies.hpp"
@@ -292,20 +293,20 @@ std::vector<int> Room::movablePins(const Seat& seat, int dice) const {
 }
 
 int Room::captureBy(const Seat& mover, int target) const {
-    if (target > rules::kLastLoop || target <= rules::kStart || rules::isSafePosition(target)) return 0;
-    int found = 0, count = 0;
+    // The rules core decides; pieces of players no longer at the table stand for nothing.
+    rules::GameState state;
     for (const Seat& other : seats_) {
-        if (&other == &mover || !stillPlaying(other)) continue;
+        auto& player = state.players[static_cast<std::size_t>(other.pos)];
         for (int k = 0; k < rules::kPinsPerPlayer; ++k) {
-            const int q = other.pins[static_cast<std::size_t>(k)];
-            if (rules::isOnLoop(q) && rules::positionInFrame(other.pos, q, mover.pos) == target) {
-                ++count;
-                found = rules::pinIdOf(other.pos, k);
-            }
+            auto& pin = player.pins[static_cast<std::size_t>(k)];
+            pin.id = rules::pinIdOf(other.pos, k);
+            pin.currentPosition = &other == &mover || stillPlaying(other)
+                                      ? other.pins[static_cast<std::size_t>(k)]
+                                      : rules::kYard;
         }
     }
-    // Two pieces on one square protect each other.
-    return count == 1 ? found : 0;
+    // The landing square as a move from the start square: callers never ask for a piece entering.
+    return rules::captureTarget(state, mover.pos, rules::kStart, target - rules::kStart);
 }
 
 int Room::bestPinFor(const Seat& seat) const {
