@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "offline/rules/Board.hpp"
+#include "offline/rules/Bot.hpp"
 #include "offline/rules/GameState.hpp"
 #include "offline/rules/Rules.hpp"
 #include "server/GameConnection.hpp"
@@ -292,8 +293,8 @@ std::vector<int> Room::movablePins(const Seat& seat, int dice) const {
     return out;
 }
 
-int Room::captureBy(const Seat& mover, int target) const {
-    // The rules core decides; pieces of players no longer at the table stand for nothing.
+rules::GameState Room::rulesState(const Seat& mover) const {
+    // The table as the rules core sees it; pieces of players no longer at the table stand for nothing.
     rules::GameState state;
     for (const Seat& other : seats_) {
         auto& player = state.players[static_cast<std::size_t>(other.pos)];
@@ -305,23 +306,21 @@ int Room::captureBy(const Seat& mover, int target) const {
                                       : rules::kYard;
         }
     }
+    state.numberOfPlayer = mover.pos;
+    state.playerIndex = mover.pos;
+    return state;
+}
+
+int Room::captureBy(const Seat& mover, int target) const {
     // The landing square as a move from the start square: callers never ask for a piece entering.
-    return rules::captureTarget(state, mover.pos, rules::kStart, target - rules::kStart);
+    return rules::captureTarget(rulesState(mover), mover.pos, rules::kStart, target - rules::kStart);
 }
 
 int Room::bestPinFor(const Seat& seat) const {
-    int best = movable_.front(), bestScore = -1;
-    for (int id : movable_) {
-        const int at = seat.pins[static_cast<std::size_t>(rules::slotOfPin(id))];
-        const int to = at == rules::kYard ? rules::kStart : at + dice_;
-        int score = to;
-        if (at != rules::kYard && captureBy(seat, to)) score += 200;
-        if (to == rules::kHome) score += 150;
-        if (at == rules::kYard) score += 100;
-        if (rules::isSafePosition(to)) score += 30;
-        if (score > bestScore) best = id, bestScore = score;
-    }
-    return best;
+    // The server's bots play as the computer opponent of the offline game does.
+    const auto pin = rules::Bot::choosePin(rulesState(seat), dice_);
+    return pin && std::find(movable_.begin(), movable_.end(), *pin) != movable_.end() ? *pin
+                                                                                      : movable_.front();
 }
 
 void Room::roll() {

@@ -23,6 +23,7 @@
 
 #include "model/Game.hpp"
 #include "offline/rules/DiceBag.hpp"
+#include "offline/rules/GameState.hpp"
 #include "offline/rules/SeededRandom.hpp"
 #include "server/ServerConfig.hpp"
 
@@ -127,6 +128,7 @@ private:
     bool stillPlaying(const Seat& seat) const;
     std::vector<int> movablePins(const Seat& seat, int dice) const;
     int captureBy(const Seat& mover, int target) const;
+    rules::GameState rulesState(const Seat& mover) const;
     int bestPinFor(const Seat& seat) const;
     void finishIfDecided();
     void finishMatch();
