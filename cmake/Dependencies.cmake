@@ -30,6 +30,10 @@ endif()
 # Warnings and sanitizers for our own targets only.
 add_library(ludo_options INTERFACE)
 target_compile_options(ludo_options INTERFACE -Wall -Wextra $<$<BOOL:${LUDO_WERROR}>:-Werror>)
+# GCC 12 reports std::string copies inlined from libstdc++ as overlapping memcpy at -O2 and above
+# (a known false positive of -Wrestrict); optimised builds would otherwise fail under -Werror.
+target_compile_options(ludo_options INTERFACE
+                       $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
 target_compile_definitions(ludo_options INTERFACE BOOST_ASIO_NO_DEPRECATED BOOST_JSON_NO_LIB)
 if(LUDO_SANITIZE)
   target_compile_options(ludo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
