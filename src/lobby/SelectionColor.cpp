@@ -382,19 +382,24 @@ void SelectionColor::playWithFriendPlayButtonClick() {
 }
 
 void SelectionColor::onPrivateCreate(const net::PvObject& param) {
+    if (!acceptPrivateTable(param)) return;
+    if (PrivateTableShareView::instance) PrivateTableShareView::instance->showForCreatRoom();
+    hide();
+}
+
+bool SelectionColor::acceptPrivateTable(const net::PvObject& param) {
     hideLoader();
     auto answer = Ludo::model::RecordCodec::decode<Ludo::model::Responce>(param.ToString());
-    if (!answer) return;
+    if (!answer) return false;
     responce = *answer;
     Prefs& prefs = Prefs::instance();
     if (!responce.status) {
         prefs.setString(Constants::PKeys::CODE, "");
         showMessage(responce.message);
-        return;
+        return false;
     }
     prefs.setString(Constants::PKeys::CODE, param.GetUtfString("CODE"));
-    if (PrivateTableShareView::instance) PrivateTableShareView::instance->showForCreatRoom();
-    hide();
+    return true;
 }
 
 void SelectionColor::privateJoinRoomClick() {
@@ -410,17 +415,7 @@ void SelectionColor::privateJoinRoomClick() {
 }
 
 void SelectionColor::onPrivateJoin(const net::PvObject& param) {
-    hideLoader();
-    auto answer = Ludo::model::RecordCodec::decode<Ludo::model::Responce>(param.ToString());
-    if (!answer) return;
-    responce = *answer;
-    Prefs& prefs = Prefs::instance();
-    if (!responce.status) {
-        prefs.setString(Constants::PKeys::CODE, "");
-        showMessage(responce.message);
-        return;
-    }
-    prefs.setString(Constants::PKeys::CODE, param.GetUtfString("CODE"));
+    if (!acceptPrivateTable(param)) return;
     if (PrivateTableShareView::instance) PrivateTableShareView::instance->showForJoinRoom();
     hide();
 }

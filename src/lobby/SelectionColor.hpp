@@ -127,6 +127,9 @@ private:
     void onJoinRoom(const net::PvObject& param);
     void onPrivateCreate(const net::PvObject& param);
     void onPrivateJoin(const net::PvObject& param);
+    /// The common part of a create or join answer: stores the table's code, or clears it and shows
+    /// the server's message. True when the table is ours.
+    bool acceptPrivateTable(const net::PvObject& param);
 
     std::vector<engine::Subscription> listening_;
     bool closing_ = false;
