@@ -371,10 +371,11 @@ void EditorWebSocket::fail(const std::string& message) {
         if (m_Error) return; // one loss notice per connection
         m_Error = message;
     }
+    engine::Log::warn("PVS WebSocket: {}", message);
+    // The notice is queued before the failure shows, so whoever sees the connect finished finds it.
+    push({connectionLostText(message), Origin::Local});
     state_ = State::Closed;
     hasError_ = true;
-    engine::Log::warn("PVS WebSocket: {}", message);
-    push({connectionLostText(message), Origin::Local});
 }
 
 std::optional<EditorWebSocket::Received> EditorWebSocket::RecvMessage() {
