@@ -13,27 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "LudoProcess.hpp"
+#include "TempDir.hpp"
 
 namespace ludo::app::test {
 namespace {
 
 namespace json = boost::json;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ludo-app-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The user's own settings file must not change what a test sees.
 LudoProcess::Env isolated(const std::filesystem::path& dir) {

@@ -6,34 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "LudoProcess.hpp"
+#include "TempDir.hpp"
 #include "app/Config.hpp"
 
 namespace ludo::app::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "ludo-config-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path write(const std::string& name, const std::string& text) const {
-        const fs::path p = path_ / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-        return p;
-    }
-
-private:
-    fs::path path_;
-};
 
 // A complete file with a distinct value for every secret, so a leak of any of them is visible.
 const char* kSecrets[] = {"GK-secret-0123456789abcdefg", "AUTH-TOKEN-SECRET-VALUE", "HASH-KEY-SECRET-VALUE",
@@ -158,7 +137,7 @@ TEST(ConfigTest, BrokenTomlIsAnErrorThatDoesNotQuoteTheText) {
 }
 
 TEST(ConfigTest, ARelativeCaFileIsFoundNextToTheSettingsFile) {
-    TempDir dir;
+    TempDir dir{"ludo-config"};
     dir.write("certs/dev-ca.pem", "-----BEGIN CERTIFICATE-----\n");
     const fs::path file = dir.write("ludo.toml", "ca_file = \"certs/dev-ca.pem\"\n");
     const auto loaded = Config::fromFile(file, ConfigSource::CommandLine);
@@ -167,7 +146,7 @@ TEST(ConfigTest, ARelativeCaFileIsFoundNextToTheSettingsFile) {
 }
 
 TEST(ConfigTest, SearchOrderCommandLineThenVariableThenUserFolderThenBuiltIn) {
-    TempDir dir;
+    TempDir dir{"ludo-config"};
     const fs::path cli = dir.write("cli.toml", "support_email = \"cli@x.test\"\n");
     const fs::path var = dir.write("var.toml", "support_email = \"var@x.test\"\n");
     dir.write("xdg/ludo/ludo.toml", "support_email = \"xdg@x.test\"\n");
@@ -210,7 +189,7 @@ TEST(ConfigTest, SearchOrderCommandLineThenVariableThenUserFolderThenBuiltIn) {
 }
 
 TEST(ConfigTest, ANamedFileThatIsMissingIsAnError) {
-    TempDir dir;
+    TempDir dir{"ludo-config"};
     const fs::path missing = dir.path() / "missing.toml";
     EXPECT_FALSE(
         Config::load(missing, Environment(std::map<std::string, std::string, std::less<>>{})).config);
@@ -237,7 +216,7 @@ protected:
         a.insert(a.end(), more.begin(), more.end());
         return a;
     }
-    TempDir dir;
+    TempDir dir{"ludo-config"};
 };
 
 TEST_F(ConfigProgramTest, CommandLineBeatsVariableBeatsUserFolder) {

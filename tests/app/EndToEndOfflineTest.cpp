@@ -13,27 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "LudoProcess.hpp"
+#include "TempDir.hpp"
 
 namespace ludo::app::test {
 namespace {
 
 namespace json = boost::json;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ludo-e2e-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class Driver {
 public:
@@ -172,7 +157,7 @@ void leaveByExitPanel(Driver& d, bool byBackKey) {
 }
 
 TEST(EndToEndOfflineTest, AgainstTheComputerTheOtherSeatsPlayThenTheExitPanelLeadsBackToTheLobby) {
-    TempDir data;
+    TempDir data{"ludo-e2e"};
     Driver d(data.path());
     reachLobby(d);
     if (HasFatalFailure()) return;
@@ -213,7 +198,7 @@ TEST(EndToEndOfflineTest, AgainstTheComputerTheOtherSeatsPlayThenTheExitPanelLea
 }
 
 TEST(EndToEndOfflineTest, PassAndPlayTwoPlayersTakeTurnsThenTheBackKeyAndTheExitPanelLeadBackToTheLobby) {
-    TempDir data;
+    TempDir data{"ludo-e2e"};
     Driver d(data.path());
     reachLobby(d);
     if (HasFatalFailure()) return;

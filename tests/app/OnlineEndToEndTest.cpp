@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "LudoProcess.hpp"
+#include "TempDir.hpp"
 #include "engine/ProtectedStore.hpp"
 #include "server/ServerHarness.hpp"
 
@@ -25,22 +26,6 @@ using server::testing::ServerHarness;
 
 // A safety net for one whole match, in real time; the matches finish long before.
 constexpr auto kMatchLimit = std::chrono::seconds(200);
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ludo-e2e-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The operator as the client meets it: humans only unless asked, fast timings, the API on.
 server::ServerConfig operatorConfig(bool bots) {
@@ -319,7 +304,7 @@ private:
 
     std::string name_;
     std::filesystem::path settings_;
-    TempDir data_;
+    TempDir data_{"ludo-e2e"};
     std::unique_ptr<LudoProcess> process_;
     std::multiset<std::string> received_;
     std::vector<json::value> reconnects_;
@@ -346,7 +331,7 @@ std::vector<OnlineClient::Result> playOut(const std::vector<OnlineClient*>& clie
 
 class OnlineEndToEndTest : public ::testing::Test {
 protected:
-    TempDir dir_;
+    TempDir dir_{"ludo-e2e"};
 };
 
 TEST_F(OnlineEndToEndTest, TwoClientsSignedInByTokenPlayATwoPlayerTableToTheEnd) {
@@ -474,7 +459,7 @@ TEST_F(OnlineEndToEndTest, APrivateTableForFourIsCreatedJoinedByCodeAndPlayedToT
 
 TEST_F(OnlineEndToEndTest, AClientPinningAnotherKeyNeverReachesTheGameServerWhileARightOnePlays) {
     ServerHarness server(operatorConfig(false), true);
-    TempDir wrongDir;
+    TempDir wrongDir{"ludo-e2e"};
     // The key of some other certificate: same length, other bytes.
     std::string otherPin = server.tls().pin();
     for (char& ch : otherPin)
