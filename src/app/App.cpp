@@ -56,12 +56,15 @@ void installSignalHandlers() {
 
 } // namespace
 
-App::App(Options options, Config config) : options_(std::move(options)), config_(std::move(config)) {}
+App::App(Options options, Config config, std::optional<CoreDumps> coreDumps)
+    : options_(std::move(options)), config_(std::move(config)), coreDumps_(std::move(coreDumps)) {}
 
 int App::main(int argc, const char* const* argv) {
     try {
-        installSignalHandlers();
         const Environment env = Environment::system();
+        // Before anything secret is read: the settings file is the first.
+        CoreDumps coreDumps = CoreDumps::restrict(env);
+        installSignalHandlers();
         auto parsed = Options::parse(argc, argv, env, std::cout, std::cerr);
         if (!parsed.options) return parsed.exitCode;
         Options& options = *parsed.options;
@@ -74,7 +77,7 @@ int App::main(int argc, const char* const* argv) {
             std::cerr << "ludo: " << loaded.error << "\n";
             return 2;
         }
-        App app(std::move(options), std::move(*loaded.config));
+        App app(std::move(options), std::move(*loaded.config), std::move(coreDumps));
         return app.run();
     } catch (const std::exception& e) {
         // Messages of our own never carry settings values, so this one is safe to show.
@@ -200,6 +203,12 @@ int App::run() {
     for (const auto& w : config_.warnings)
         engine::Log::warn("{}", w);
     engine::Log::info("{}", config_.describeSafe());
+    if (coreDumps_) {
+        if (coreDumps_->failure.empty())
+            engine::Log::info("{}", coreDumps_->describe());
+        else
+            engine::Log::warn("{}", coreDumps_->describe());
+    }
     engine::Log::info("ludo {} starting {} at {} frames per second; data folder {}", config_.settings.version,
                       options_.headless ? "headless" : "with a window", options_.fps,
                       options_.dataDir.string());

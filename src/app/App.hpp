@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/Config.hpp"
+#include "app/CoreDumps.hpp"
 #include "app/Options.hpp"
 
 namespace ludo::engine {
@@ -20,7 +22,8 @@ class DriverTransport;
 
 class App {
 public:
-    App(Options options, Config config);
+    /// `coreDumps`: what start-up did about core dumps, for the log.
+    App(Options options, Config config, std::optional<CoreDumps> coreDumps = std::nullopt);
 
     /// The whole program; returns the exit code (0 after a clean end, 2 for usage and settings
     /// errors, 1 when the program cannot start). Never throws.
@@ -43,6 +46,7 @@ private:
 
     Options options_;
     Config config_;
+    std::optional<CoreDumps> coreDumps_;
 };
 
 } // namespace ludo::app

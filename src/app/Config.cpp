@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include <curl/curl.h>
 #include <toml++/toml.h>
 
 namespace ludo::app {
@@ -12,27 +14,34 @@ namespace {
 
 using session::DeploymentSettings;
 
+// What a settings file must say about a key. Secrets and addresses have no default in a file: the
+// development ones would send a real deployment's players to this machine's operator, with keys
+// that are public.
+enum class Need { Required, Optional };
+
 struct TextKey {
     std::string_view key;
     std::string DeploymentSettings::*member;
     bool secret;
+    Need need;
+    bool address; ///< an http or https address
 };
 
 // Every text key of the file, in the documented order (cash_game, the one flag, sits after site_url).
 constexpr std::array textKeys{
-    TextKey{"game_key", &DeploymentSettings::game_key, true},
-    TextKey{"api_base_url", &DeploymentSettings::api_base_url, false},
-    TextKey{"api_base_url_quill", &DeploymentSettings::api_base_url_quill, false},
-    TextKey{"authorization_token", &DeploymentSettings::authorization_token, true},
-    TextKey{"request_hash_key", &DeploymentSettings::request_hash_key, true},
-    TextKey{"pinned_public_key", &DeploymentSettings::pinned_public_key, false},
-    TextKey{"api_key", &DeploymentSettings::api_key, true},
-    TextKey{"store_url", &DeploymentSettings::store_url, false},
-    TextKey{"support_email", &DeploymentSettings::support_email, false},
-    TextKey{"site_url", &DeploymentSettings::site_url, false},
-    TextKey{"social_password", &DeploymentSettings::social_password, true},
-    TextKey{"version", &DeploymentSettings::version, false},
-    TextKey{"ca_file", &DeploymentSettings::ca_file, false},
+    TextKey{"game_key", &DeploymentSettings::game_key, true, Need::Required, false},
+    TextKey{"api_base_url", &DeploymentSettings::api_base_url, false, Need::Required, true},
+    TextKey{"api_base_url_quill", &DeploymentSettings::api_base_url_quill, false, Need::Required, true},
+    TextKey{"authorization_token", &DeploymentSettings::authorization_token, true, Need::Required, false},
+    TextKey{"request_hash_key", &DeploymentSettings::request_hash_key, true, Need::Required, false},
+    TextKey{"pinned_public_key", &DeploymentSettings::pinned_public_key, false, Need::Optional, false},
+    TextKey{"api_key", &DeploymentSettings::api_key, true, Need::Required, false},
+    TextKey{"store_url", &DeploymentSettings::store_url, false, Need::Required, true},
+    TextKey{"support_email", &DeploymentSettings::support_email, false, Need::Optional, false},
+    TextKey{"site_url", &DeploymentSettings::site_url, false, Need::Required, true},
+    TextKey{"social_password", &DeploymentSettings::social_password, true, Need::Required, false},
+    TextKey{"version", &DeploymentSettings::version, false, Need::Optional, false},
+    TextKey{"ca_file", &DeploymentSettings::ca_file, false, Need::Optional, false},
 };
 constexpr std::string_view cashGameKey = "cash_game";
 
@@ -62,6 +71,9 @@ constexpr std::array developmentValues{
 };
 constexpr bool developmentCashGame = false;
 constexpr std::size_t gameKeyLength = 27;
+// What a file's optional keys mean when it leaves them out: nothing of the development operator.
+constexpr std::string_view fileDefaultVersion = "1.0";
+constexpr bool fileDefaultCashGame = false;
 
 const char* typeName(toml::node_type t) {
     switch (t) {
@@ -93,21 +105,54 @@ bool isLowerOrUpperHex(std::string_view s) {
     });
 }
 
+// Characters of UTF-8 text (the TOML parser has checked the encoding): every byte that does not
+// continue a character starts one.
+std::size_t characterCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Read by libcurl's own parser, so the check and the requests agree on what the address is.
+bool isWebAddress(const std::string& text) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
+    char* scheme = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme) return false;
+    const std::string_view s(scheme);
+    const bool web = s == "http" || s == "https";
+    curl_free(scheme);
+    char* host = nullptr;
+    const bool hasHost = curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
+    curl_free(host);
+    return web && hasHost;
+}
+
 // Checks values that cannot work; messages name the key, never the value.
 std::string validate(DeploymentSettings& s, const std::string& name, const std::filesystem::path& baseDir) {
     const std::string where = "settings " + name + ": ";
-    if (s.game_key.size() != gameKeyLength)
-        return where + "key \"game_key\" must be " + std::to_string(gameKeyLength) +
-               " characters long (it has " + std::to_string(s.game_key.size()) + ")";
-    for (auto key : {&DeploymentSettings::api_base_url, &DeploymentSettings::api_base_url_quill}) {
-        const std::string& url = s.*key;
+    auto key = [](std::string_view k) { return "key \"" + std::string(k) + "\""; };
+    // Several values end up in request headers and addresses, where a line break would start a
+    // header of its own; no value of the file has a use for one.
+    for (const auto& k : textKeys)
+        if ((s.*k.member).find_first_of("\r\n") != std::string::npos)
+            return where + key(k.key) + " must not hold a line break";
+    for (const auto& k : textKeys)
+        if (k.need == Need::Required && (s.*k.member).empty())
+            return where + key(k.key) + " must not be empty";
+    if (const std::size_t n = characterCount(s.game_key); n != gameKeyLength)
+        return where + key("game_key") + " must be " + std::to_string(gameKeyLength) +
+               " characters long (it has " + std::to_string(n) + ")";
+    for (const auto& k : textKeys) {
+        if (!k.address) continue;
+        if (!isWebAddress(s.*k.member)) return where + key(k.key) + " must be an http or https address";
+    }
+    for (auto base : {&DeploymentSettings::api_base_url, &DeploymentSettings::api_base_url_quill}) {
         const char* keyName =
-            key == &DeploymentSettings::api_base_url ? "api_base_url" : "api_base_url_quill";
-        if (url.empty() || url.back() != '/')
-            return where + "key \"" + keyName + "\" must be an address ending with \"/\"";
+            base == &DeploymentSettings::api_base_url ? "api_base_url" : "api_base_url_quill";
+        if ((s.*base).back() != '/') return where + key(keyName) + " must be an address ending with \"/\"";
     }
     if (!isLowerOrUpperHex(s.pinned_public_key) || s.pinned_public_key.size() % 2 != 0)
-        return where + "key \"pinned_public_key\" must be hexadecimal (an even number of 0-9, a-f)";
+        return where + key("pinned_public_key") + " must be hexadecimal (an even number of 0-9, a-f)";
     std::transform(s.pinned_public_key.begin(), s.pinned_public_key.end(), s.pinned_public_key.begin(),
                    [](char c) { return static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c); });
     if (!s.ca_file.empty()) {
@@ -115,7 +160,7 @@ std::string validate(DeploymentSettings& s, const std::string& name, const std::
         if (ca.is_relative() && !baseDir.empty()) ca = baseDir / ca;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(ca, ec))
-            return where + "key \"ca_file\": no such file " + ca.string();
+            return where + key("ca_file") + ": no such file " + ca.string();
         s.ca_file = ca.string();
     }
     return {};
@@ -143,11 +188,11 @@ std::string keyOnLine(std::string_view text, std::size_t line) {
     return bare ? std::string(key) : std::string();
 }
 
-std::string joined(const std::vector<std::string_view>& names) {
+std::string joined(const std::vector<std::string_view>& names, bool quoted) {
     std::string out;
     for (auto n : names) {
         if (!out.empty()) out += ", ";
-        out += n;
+        out += quoted ? "\"" + std::string(n) + "\"" : std::string(n);
     }
     return out;
 }
@@ -217,12 +262,18 @@ ConfigLoad Config::fromText(std::string_view text, const std::string& name,
         return {std::nullopt, message};
     }
 
-    Config c = developmentDefaults();
-    std::vector<std::string_view> missing;
+    // A file starts from nothing of the development values: every secret and address must be in it.
+    Config c;
+    c.settings.version = std::string(fileDefaultVersion);
+    c.settings.cash_game = fileDefaultCashGame;
+    std::vector<std::string_view> missing, leftOut;
     for (const auto& k : textKeys) {
         const toml::node* node = table.get(k.key);
         if (!node) {
-            if (k.key != "ca_file") missing.push_back(k.key); // optional: most operators need none
+            if (k.need == Need::Required)
+                missing.push_back(k.key);
+            else if (k.key != "ca_file" && k.key != "pinned_public_key") // those two have their own say
+                leftOut.push_back(k.key);
             continue;
         }
         if (!node->is_string())
@@ -237,8 +288,17 @@ ConfigLoad Config::fromText(std::string_view text, const std::string& name,
                                       typeName(node->type())};
         c.settings.cash_game = node->as_boolean()->get();
     } else {
-        missing.push_back(cashGameKey);
+        leftOut.push_back(cashGameKey);
     }
+    // Named in the documented order, as the file is written.
+    std::sort(leftOut.begin(), leftOut.end(), [](std::string_view a, std::string_view b) {
+        const auto& order = keys();
+        return std::find(order.begin(), order.end(), a) < std::find(order.begin(), order.end(), b);
+    });
+    if (!missing.empty())
+        return {std::nullopt, "settings " + name + " leaves out " + joined(missing, true) +
+                                  ": a settings file must give every secret and address (the development "
+                                  "values apply only when there is no settings file at all)"};
 
     for (const auto& [key, node] : table) {
         (void)node;
@@ -247,9 +307,22 @@ ConfigLoad Config::fromText(std::string_view text, const std::string& name,
             c.warnings.push_back("settings " + name + ": unknown key \"" + std::string(key.str()) +
                                  "\" ignored");
     }
-    if (!missing.empty())
-        c.warnings.push_back("settings " + name + " leaves out " + joined(missing) +
-                             "; their development values are used");
+    if (!leftOut.empty()) {
+        std::string defaults;
+        for (auto k : leftOut) {
+            if (!defaults.empty()) defaults += ", ";
+            defaults += std::string(k) + " = " +
+                        (k == cashGameKey ? std::string(fileDefaultCashGame ? "true" : "false")
+                         : k == "version" ? "\"" + std::string(fileDefaultVersion) + "\""
+                                          : std::string("\"\""));
+        }
+        c.warnings.push_back("settings " + name + " leaves out " + joined(leftOut, false) +
+                             "; the defaults apply: " + defaults);
+    }
+    if (c.settings.pinned_public_key.empty())
+        c.warnings.push_back("settings " + name +
+                             " pins no API key (pinned_public_key): the API server is trusted through the "
+                             "certificate authorities (the system's, and ca_file when given)");
 
     if (auto error = validate(c.settings, name, baseDir); !error.empty()) return {std::nullopt, error};
     return {std::move(c), {}};

@@ -3,9 +3,12 @@
 // Search order: --config FILE, then $LUDO_CONFIG, then $XDG_CONFIG_HOME/ludo/ludo.toml (or
 // ~/.config/ludo/ludo.toml), then the built-in development values, which point at the reference
 // operator on loopback. A file named on the command line or in $LUDO_CONFIG must exist; the user's
-// file is optional. Keys a file leaves out keep their development values (one warning names them).
-// Unknown keys are a warning; a wrong type or an unusable value is an error that names the key and
-// never shows a value, since several keys are secrets.
+// file is optional. The development values apply only when there is no file at all: a file must give
+// every secret and every address (leaving one out is an error naming it), a file without a pin has
+// the API's certificate checked by the certificate authorities (one warning), and its other keys
+// default to neutral values (one warning names them). Unknown keys are a warning; a wrong type or an
+// unusable value is an error that names the key and never shows a value, since several keys are
+// secrets.
 #pragma once
 
 #include <filesystem>

@@ -212,9 +212,7 @@ ApiClient::ApiClient(ApiSettings settings) : settings_(std::move(settings)) {
         Log::error("The authorization_token setting holds a line break; the plain requests go without it");
         settings_.authorizationToken.clear();
     }
-    if (settings_.pinnedPublicKey.empty())
-        Log::warn(
-            "No pinned_public_key is set: the hashed requests trust the certificate authorities instead");
+    // No pin is no warning here: the settings loader has said so once, naming its file.
 }
 
 ApiClient::~ApiClient() {

@@ -13,7 +13,8 @@ struct DeploymentSettings {
     std::string api_base_url_quill;  ///< ends with "/"
     std::string authorization_token; ///< secret: fixed token of the plain HTTP requests
     std::string request_hash_key;    ///< secret: key of the request hash
-    std::string pinned_public_key;   ///< API certificate's public key, lower-case hex; empty: no pin
+    std::string pinned_public_key;   ///< API certificate's public key, lower-case hex; empty: no pin,
+                                     ///< the certificate authorities decide
     std::string api_key;             ///< secret: the key after "?key=" of the settings endpoints
     std::string store_url;
     std::string support_email;
@@ -21,7 +22,8 @@ struct DeploymentSettings {
     bool cash_game = false;      ///< the real-money edition
     std::string social_password; ///< secret: placeholder password of social sign-ups
     std::string version;
-    std::string ca_file; ///< optional extra certificate authority for the plain requests; empty: none
+    std::string ca_file; ///< optional extra certificate authority (the plain requests, and the hashed ones
+                         ///< without a pin); empty: the system's authorities only
 };
 
 } // namespace ludo::session
