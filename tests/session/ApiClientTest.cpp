@@ -263,6 +263,30 @@ TEST_F(ApiClientTest, WithoutAPinHashedRequestsNeedATrustedAuthority) {
     }
 }
 
+TEST_F(ApiClientTest, WithoutAPinATrustedCertificateMustAlsoNameTheHost) {
+    // Trusted as an authority, but made for another name than the address the client asks for.
+    HttpsServer elsewhere("DNS:elsewhere.example");
+    ASSERT_TRUE(elsewhere.ok()) << elsewhere.error();
+    elsewhere.route("GET", "/api/v1/appsetting", [](const RecordedRequest&) { return Reply{200, "{}"}; });
+    ApiSettings settings = settingsFor(elsewhere);
+    settings.pinnedPublicKey.clear();
+    ApiClient unpinned(settings);
+    std::optional<std::string> body, error;
+    std::optional<std::optional<std::string>> plain;
+    unpinned.wsGet(
+        elsewhere.baseUrl() + "api/v1/appsetting", [&](const std::string& b) { body = b; },
+        [&](const std::string& e) { error = e; });
+    unpinned.wsGetQuill(elsewhere.baseUrl() + "api/v1/appsetting",
+                        [&](std::optional<std::string> b) { plain = std::move(b); });
+    ASSERT_TRUE(pumpUntil(unpinned, [&] { return unpinned.inFlight() == 0; }));
+    EXPECT_FALSE(body) << "a certificate for another name was accepted";
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->starts_with("Error: ")) << *error;
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_FALSE(plain->has_value()) << **plain;
+    EXPECT_TRUE(elsewhere.requests().empty()) << "the handshake must fail before any request is sent";
+}
+
 TEST_F(ApiClientTest, CertificateCheckComparesTheKeyWithThePin) {
     HttpsServer other;
     ASSERT_TRUE(other.ok()) << other.error();

@@ -77,7 +77,7 @@ struct HttpsServer::Impl {
     std::unique_ptr<httplib::SSLServer> server;
 };
 
-HttpsServer::HttpsServer() : impl_(std::make_unique<Impl>()) {
+HttpsServer::HttpsServer(const std::string& names) : impl_(std::make_unique<Impl>()) {
     dir_ = makeTempDir();
     if (dir_.empty()) {
         error_ = "no temporary folder";
@@ -87,9 +87,9 @@ HttpsServer::HttpsServer() : impl_(std::make_unique<Impl>()) {
     keyPath_ = dir_ + "/key.pem";
     const std::string derPath = dir_ + "/cert.der";
     const std::string cert = shellQuote(certPath_);
-    runCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-               " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout " +
-               shellQuote(keyPath_) + " -out " + cert + " 2>/dev/null");
+    runCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=ludo-test -addext " +
+               shellQuote("subjectAltName=" + names) + " -keyout " + shellQuote(keyPath_) + " -out " + cert +
+               " 2>/dev/null");
     runCommand("openssl x509 -in " + cert + " -outform DER -out " + shellQuote(derPath) + " 2>/dev/null");
     publicKeyHex_ =
         runCommand("openssl x509 -in " + cert +

@@ -56,8 +56,12 @@ class HttpsServer {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
-    /// Generates the key and certificate and starts serving; check ok() before use.
-    HttpsServer();
+    /// The names the certificate is made for by default.
+    static constexpr const char* kLoopbackNames = "IP:127.0.0.1,DNS:localhost";
+
+    /// Generates the key and certificate (for `names`, in openssl's subjectAltName form) and starts
+    /// serving; check ok() before use. A certificate for other names lets a test see the host check.
+    explicit HttpsServer(const std::string& names = kLoopbackNames);
     ~HttpsServer();
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;
