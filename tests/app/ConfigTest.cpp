@@ -240,7 +240,10 @@ TEST(ConfigTest, WrongTypesAndUnusableValuesNameTheKeyAndNeverTheValue) {
     };
     for (const auto& c : cases) {
         const auto loaded = Config::fromText(fileWith(c.key, c.value), "bad.toml", "/nonexistent");
-        ASSERT_FALSE(loaded.config) << c.key << " = " << c.value;
+        if (loaded.config) {
+            ADD_FAILURE() << c.key << " = " << c.value << " was taken";
+            continue;
+        }
         EXPECT_NE(loaded.error.find(std::string("\"") + c.key + "\""), std::string::npos)
             << c.value << ": " << loaded.error;
         EXPECT_EQ(loaded.error.find(c.secret), std::string::npos) << loaded.error;
@@ -272,7 +275,10 @@ TEST(ConfigTest, UsableValuesAreTakenAsWritten) {
     };
     for (const auto& c : cases) {
         const auto loaded = Config::fromText(fileWith(c.key, c.value), "good.toml", {});
-        ASSERT_TRUE(loaded.config) << c.key << " = " << c.value << ": " << loaded.error;
+        if (!loaded.config) {
+            ADD_FAILURE() << c.key << " = " << c.value << ": " << loaded.error;
+            continue;
+        }
         EXPECT_EQ(loaded.config->settings.*c.member, c.expected) << c.key;
     }
 }
