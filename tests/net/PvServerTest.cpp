@@ -349,8 +349,8 @@ TEST_P(PvServerLoopbackTest, AmplifyingMessagesAreDroppedAndTheConnectionSurvive
         peer.sendRaw(ScriptedPeer::frame(*wire) + peer.frameMessage("GOOD"));
         ASSERT_TRUE(responses(1));
         EXPECT_EQ(rec.responses(), std::vector<std::string>{"GOOD {}"});
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
+        EXPECT_EQ(log.lines.size(), 1u);
+        if (!log.lines.empty()) EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
         EXPECT_TRUE(pvs.isConnected());
     }
     EXPECT_EQ(rec.count("CONNECTION_LOST"), 0);
