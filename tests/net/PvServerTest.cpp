@@ -346,9 +346,10 @@ TEST_P(PvServerLoopbackTest, AmplifyingMessagesAreDroppedAndTheConnectionSurvive
         ASSERT_LT(wire->size(), 64u * 1024u); // the operator's largest frame
         rec.events.clear();
         LogCapture log;
-        peer.sendRaw(ScriptedPeer::frame(*wire) + peer.frameMessage("GOOD"));
-        ASSERT_TRUE(responses(1));
-        EXPECT_EQ(rec.responses(), std::vector<std::string>{"GOOD {}"});
+        const std::string after = std::string("AFTER_") + c.name;
+        peer.sendRaw(ScriptedPeer::frame(*wire) + peer.frameMessage(after));
+        ASSERT_TRUE(pumpUntil([&] { return rec.last("RESPONSE") && rec.last("RESPONSE")->Command == after; }));
+        EXPECT_EQ(rec.responses(), std::vector<std::string>{after + " {}"});
         EXPECT_EQ(log.lines.size(), 1u);
         if (!log.lines.empty()) EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
         EXPECT_TRUE(pvs.isConnected());
