@@ -574,12 +574,12 @@ TEST_F(RecordCodecTest, NumbersBeyondDoubleRangeSpoilOnlyTheirMember) {
         const char* path; // named by the log line
     };
     const Case cases[] = {
-        {"totalAmount", "1e400", "totalAmount"},                                    // float
-        {"depositeAmount", "-1e400", "depositeAmount"},                             // float
-        {"id", "1e99999", "id"},                                                    // int
-        {"fullName", "1E400", "fullName"},                                          // text
-        {"emailVerify", "-1e400", "emailVerify"},                                   // bool
-        {"refferBy", R"({"id":3,"cashAmount":1e400})", "refferBy.cashAmount"},      // nested record
+        {"totalAmount", "1e400", "totalAmount"},                                        // float
+        {"depositeAmount", "-1e400", "depositeAmount"},                                 // float
+        {"id", "1e99999", "id"},                                                        // int
+        {"fullName", "1E400", "fullName"},                                              // text
+        {"emailVerify", "-1e400", "emailVerify"},                                       // bool
+        {"refferBy", R"({"id":3,"cashAmount":1e400})", "refferBy.cashAmount"},          // nested record
         {"social", R"([{"socialId":"g","socialType":1e400}])", "social[0].socialType"}, // enumeration
     };
     for (const Case& c : cases) {
@@ -597,8 +597,12 @@ TEST_F(RecordCodecTest, NumbersBeyondDoubleRangeSpoilOnlyTheirMember) {
         EXPECT_EQ(u->id, 0);
         EXPECT_EQ(u->fullName, "");
         EXPECT_FALSE(u->emailVerify);
-        if (u->refferBy) EXPECT_FLOAT_EQ(u->refferBy->cashAmount, 0.0f);
-        if (!u->social.empty()) EXPECT_EQ(u->social[0].socialType, Social::SocialType::NORMAL);
+        if (u->refferBy) {
+            EXPECT_FLOAT_EQ(u->refferBy->cashAmount, 0.0f);
+        }
+        if (!u->social.empty()) {
+            EXPECT_EQ(u->social[0].socialType, Social::SocialType::NORMAL);
+        }
         EXPECT_THAT(lines, ElementsAre(AllOf(HasSubstr(std::string("member ") + c.path),
                                              HasSubstr("beyond the range of a double"))));
         EXPECT_NO_THROW(boost::json::parse(RecordCodec::encode(*u)));

@@ -348,10 +348,13 @@ TEST_P(PvServerLoopbackTest, AmplifyingMessagesAreDroppedAndTheConnectionSurvive
         LogCapture log;
         const std::string after = std::string("AFTER_") + c.name;
         peer.sendRaw(ScriptedPeer::frame(*wire) + peer.frameMessage(after));
-        ASSERT_TRUE(pumpUntil([&] { return rec.last("RESPONSE") && rec.last("RESPONSE")->Command == after; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return rec.last("RESPONSE") && rec.last("RESPONSE")->Command == after; }));
         EXPECT_EQ(rec.responses(), std::vector<std::string>{after + " {}"});
         EXPECT_EQ(log.lines.size(), 1u);
-        if (!log.lines.empty()) EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
+        if (!log.lines.empty()) {
+            EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
+        }
         EXPECT_TRUE(pvs.isConnected());
     }
     EXPECT_EQ(rec.count("CONNECTION_LOST"), 0);
