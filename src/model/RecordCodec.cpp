@@ -1,5 +1,6 @@
 #include "model/RecordCodec.hpp"
 
+#include <cmath>
 #include <utility>
 
 #include <boost/json/parse.hpp>
@@ -24,8 +25,9 @@ const char* kindName(const boost::json::value& v) {
         return "bool";
     case boost::json::kind::int64:
     case boost::json::kind::uint64:
-    case boost::json::kind::double_:
         return "number";
+    case boost::json::kind::double_:
+        return std::isfinite(v.get_double()) ? "number" : "a number beyond the range of a double";
     case boost::json::kind::string:
         return "text";
     case boost::json::kind::array:
@@ -53,6 +55,59 @@ std::string pathText(const detail::PathNode* at) {
     return out;
 }
 
+// Replaces non-finite numbers in `v` with null; `path` is where `v` sits, `first` receives the path of
+// the first one replaced.
+std::size_t replaceNonFinite(boost::json::value& v, std::string& path, std::string& first, int depth) {
+    if (v.is_double()) {
+        if (std::isfinite(v.get_double())) return 0;
+        if (first.empty()) first = path.empty() ? "(top level)" : path;
+        v = nullptr;
+        return 1;
+    }
+    if (depth > RecordCodec::maxDepth) return 0;
+    std::size_t n = 0;
+    const std::size_t mark = path.size();
+    if (v.is_object()) {
+        for (auto& kv : v.get_object()) {
+            if (!kv.value().is_structured() && !kv.value().is_double()) continue;
+            if (!path.empty()) path += '.';
+            path.append(kv.key().data(), kv.key().size());
+            n += replaceNonFinite(kv.value(), path, first, depth + 1);
+            path.resize(mark);
+        }
+    } else if (v.is_array()) {
+        auto& arr = v.get_array();
+        for (std::size_t i = 0; i < arr.size(); ++i) {
+            if (!arr[i].is_structured() && !arr[i].is_double()) continue;
+            path += '[' + std::to_string(i) + ']';
+            n += replaceNonFinite(arr[i], path, first, depth + 1);
+            path.resize(mark);
+        }
+    }
+    return n;
+}
+
+bool hasNonFinite(const boost::json::value& v, int depth) {
+    if (v.is_double()) return !std::isfinite(v.get_double());
+    if (depth > RecordCodec::maxDepth) return false;
+    if (v.is_object()) {
+        for (const auto& kv : v.get_object()) {
+            if (hasNonFinite(kv.value(), depth + 1)) return true;
+        }
+    } else if (v.is_array()) {
+        for (const auto& e : v.get_array()) {
+            if (hasNonFinite(e, depth + 1)) return true;
+        }
+    }
+    return false;
+}
+
+std::string nonFiniteLine(const std::string& first, std::size_t n, const char* outcome) {
+    std::string line = "Record member " + first;
+    if (n > 1) line += " and " + std::to_string(n - 1) + " more";
+    return line + ": number beyond the range of a double; " + outcome;
+}
+
 } // namespace
 
 namespace detail {
@@ -69,6 +124,13 @@ void ReadContext::report(std::string line) {
 void ReadContext::wrongType(const PathNode* at, const char* expected, const boost::json::value& got) {
     report("Record member " + pathText(at) + ": expected " + expected + ", got " + kindName(got) +
            "; the default is kept");
+}
+
+void ReadContext::dropNonFinite(const PathNode* at, boost::json::value& v) {
+    std::string path = at ? pathText(at) : std::string();
+    std::string first;
+    const std::size_t n = replaceNonFinite(v, path, first, depth);
+    if (n > 0) report(nonFiniteLine(first, n, "read as null"));
 }
 
 bool ReadContext::enter(const PathNode* at) {
@@ -164,7 +226,14 @@ std::optional<boost::json::value> RecordCodec::parse(std::string_view text) {
 }
 
 std::string RecordCodec::serialize(const boost::json::value& value) {
-    return boost::json::serialize(value);
+    // Boost.JSON would write a non-finite number as a bare word no JSON reader accepts.
+    if (!hasNonFinite(value, 0)) return boost::json::serialize(value);
+    boost::json::value copy = value;
+    std::string path;
+    std::string first;
+    const std::size_t n = replaceNonFinite(copy, path, first, 0);
+    log(nonFiniteLine(first, n, "written as null"));
+    return boost::json::serialize(copy);
 }
 
 } // namespace Ludo::model

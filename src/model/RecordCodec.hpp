@@ -6,7 +6,9 @@
 //   - members the record does not know are ignored;
 //   - enumerations are read from numbers (enumerator names are accepted too);
 //   - a member of the wrong type keeps its default and costs one log line naming the member (never its
-//     value: records carry tokens and passwords);
+//     value: records carry tokens and passwords); so does a number beyond the range of a double
+//     (1e400), which JSON can carry but no field can hold: inside a member that keeps any JSON value
+//     it becomes null, and nothing is ever written as a non-finite number;
 //   - nesting deeper than `maxDepth` is not followed.
 // Nothing throws out of `decode`/`encode`; a text that is not JSON, or of the wrong kind at the top, gives
 // std::nullopt and one log line.
@@ -49,6 +51,8 @@ public:
 
     /// Logs (within a budget per decode) that the value at `at` is not of the expected kind.
     void wrongType(const PathNode* at, const char* expected, const boost::json::value& got);
+    /// Replaces every non-finite number inside `v` (the value at `at`) with null, logging the first.
+    void dropNonFinite(const PathNode* at, boost::json::value& v);
     /// Enters one level of nesting; false (and one log line) when that would exceed the limit.
     bool enter(const PathNode* at);
     void leave() { --depth; }
@@ -92,6 +96,7 @@ template <class T> bool readValue(const boost::json::value& v, T& out, ReadConte
         out.assign(s.data(), s.size());
     } else if constexpr (std::is_same_v<T, json::value>) {
         out = v;
+        ctx.dropNonFinite(at, out);
     } else if constexpr (std::is_enum_v<T>) {
         static_assert(boost::describe::has_describe_enumerators<T>::value, "describe the enumeration");
         static_assert(std::is_same_v<std::underlying_type_t<T>, int>);

@@ -10,8 +10,9 @@ namespace ludo::net {
 
 class GZipUtils {
 public:
-    /// Largest decompressed message accepted; a bigger one is a failure (no gzip bomb).
-    static constexpr std::size_t kDefaultMaxUnzipped = 16u * 1024u * 1024u;
+    /// Largest decompressed message accepted by default; inflating stops as soon as the output
+    /// passes the bound, so a gzip bomb costs no more than the bound.
+    static constexpr std::size_t kDefaultMaxUnzipped = 4u * 1024u * 1024u;
 
     /// Base64 text of the gzip-compressed bytes of `input`.
     static std::string zip(std::string_view input);

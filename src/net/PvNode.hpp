@@ -21,6 +21,9 @@ class PvNode {
 public:
     /// Deepest nesting accepted when parsing and when writing (links may form cycles).
     static constexpr int kMaxDepth = 64;
+    /// Most JSON values (objects, arrays and scalars, the outermost included) one parsed text may
+    /// hold: a few kilobytes of small values would otherwise cost tens of bytes of memory each.
+    static constexpr std::size_t kMaxElements = 100'000;
 
     struct Link {
         std::string key;     // object member name
@@ -34,8 +37,15 @@ public:
     static std::shared_ptr<PvNode> makeObject();
     static std::shared_ptr<PvNode> makeArray();
 
-    /// Parses JSON text with the depth bound; no value on a syntax error or too deep a nesting.
-    static std::optional<boost::json::value> parse(std::string_view text, std::string* error = nullptr);
+    /// Parses JSON text with the depth and element bounds; no value on a syntax error, too deep a
+    /// nesting or more than `maxElements` values (the parse stops there). A number beyond the range
+    /// of a double (1e400) is read as null, after one log line naming the member.
+    static std::optional<boost::json::value> parse(std::string_view text, std::string* error = nullptr,
+                                                   std::size_t maxElements = kMaxElements);
+
+    /// Replaces every number in `v` that is not finite with null (JSON has no form for them), with
+    /// one log line naming the first; `where` says what the value is, for that line.
+    static void dropNonFinite(boost::json::value& v, std::string_view where);
 
     /// Compact JSON text with every link written in place.
     std::string serialize() const;

@@ -58,6 +58,7 @@ std::optional<PvObject> PvObject::tryParse(std::string_view message, std::string
 PvObject PvObject::fromJson(json::object value) {
     auto node = std::make_shared<PvNode>();
     node->value = std::move(value);
+    PvNode::dropNonFinite(node->value, "parameter");
     return PvObject(std::move(node));
 }
 
@@ -68,6 +69,12 @@ void PvObject::PutInt(std::string_view key, std::int32_t value) {
 
 void PvObject::PutDouble(std::string_view key, double value) {
     node_->dropLinkForKey(key);
+    if (!std::isfinite(value)) {
+        // JSON has no form for these; the member stays, as none.
+        engine::Log::warn("PVS parameter \"{}\" is not a finite number; put as null", key);
+        node_->value.get_object()[sv(key)] = nullptr;
+        return;
+    }
     node_->value.get_object()[sv(key)] = value;
 }
 

@@ -26,10 +26,11 @@ public:
 
     /// Parses `message`; no value when it is not valid JSON or not an object (no log line).
     static std::optional<PvObject> tryParse(std::string_view message, std::string* error = nullptr);
-    /// Wraps a JSON object value (copied).
+    /// Wraps a JSON object value (copied); numbers that are not finite become null (one log line).
     static PvObject fromJson(boost::json::object value);
 
     void PutInt(std::string_view key, std::int32_t value);
+    /// A value that is not finite (infinity, NaN) is put as null, after one log line.
     void PutDouble(std::string_view key, double value);
     void PutUtfString(std::string_view key, std::string_view value);
     /// Puts the other object's node itself: later changes to `value` show here.

@@ -63,6 +63,7 @@ struct PvServer::ConnectTask {
 namespace {
 
 constexpr std::string_view kConnectionLostMessage = "Connection Lost";
+constexpr std::size_t kReadChunk = 64 * 1024;
 
 bool blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(),
@@ -259,10 +260,15 @@ void PvServer::Connect(const std::string& host, std::int32_t port) {
             reportLost("no dispatcher for the WebSocket transport");
         }
     }
+    resetReader();
+}
+
+void PvServer::resetReader() {
     isHead = true;
     len = 0;
     head_.clear();
     body_.clear();
+    rxBegin_ = rxEnd_ = 0;
 }
 
 void PvServer::startTcpConnect(const std::string& host, std::int32_t port) {
@@ -457,24 +463,14 @@ void PvServer::connectionLost() {
 // --- the pump -------------------------------------------------------------------------------------
 
 void PvServer::ParseStream(double deltaSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + limits_.frameBudget;
+
     // Let finished socket operations report (connect, writes); never waits.
     io_->context.restart();
     io_->context.poll();
 
-    // 1. WebSocket: one queued text per frame. Local notices of the wrapper (open, loss) are read also
-    // after the socket has closed, so that a loss is reported.
-    if (auto* d = umDispatcher.get(); d && d->editorWebSocket) {
-        EditorWebSocket& ws = *d->editorWebSocket;
-        if (ws.isConnected() || ws.hasLocalPending()) {
-            if (auto m = ws.RecvMessage(); m && !blank(m->text)) {
-                if (m->origin == EditorWebSocket::Origin::Local) {
-                    bindPlainMessage(m->text);
-                } else {
-                    bindReceivedMessage(m->text);
-                }
-            }
-        }
-    }
+    // 1. WebSocket: queued texts, as many as the budget allows.
+    pumpWebSocket(deadline);
 
     // 2. Keep-alive timer.
     intervalCount += deltaSeconds;
@@ -501,61 +497,100 @@ void PvServer::ParseStream(double deltaSeconds) {
         connectionLost();
     }
 
-    // 5. TCP read: at most one message.
-    if (client && client->connected) readTcp();
+    // 5. TCP read: every complete frame that has arrived, as many as the budget allows.
+    if (client && client->connected) readTcp(deadline);
 }
 
-void PvServer::readTcp() {
-    auto c = client; // a callback may release the client
-    readStep([&c](char* into, std::size_t want) -> std::size_t {
-        boost::system::error_code ec;
-        const std::size_t n = c->socket.read_some(asio::buffer(into, want), ec);
-        if (ec) {
-            // End of stream or a reset: the drop watch reports it.
-            if (ec != asio::error::would_block && ec != asio::error::try_again) c->connected = false;
-            return 0;
+void PvServer::pumpWebSocket(std::chrono::steady_clock::time_point deadline) {
+    // Local notices of the wrapper (open, loss) are read also after the socket has closed, so that a
+    // loss is reported. A handler may replace or release the wrapper: look it up for every text.
+    for (bool first = true;; first = false) {
+        if (!first && std::chrono::steady_clock::now() >= deadline) return;
+        auto* d = umDispatcher.get();
+        if (!d || !d->editorWebSocket) return;
+        EditorWebSocket& ws = *d->editorWebSocket;
+        if (!ws.isConnected() && !ws.hasLocalPending()) return;
+        auto m = ws.RecvMessage();
+        if (!m) return;
+        if (blank(m->text)) continue;
+        if (m->origin == EditorWebSocket::Origin::Local) {
+            bindPlainMessage(m->text);
+        } else {
+            bindReceivedMessage(m->text);
         }
-        return n;
-    });
+    }
 }
 
-void PvServer::readStep(const ByteSource& source) {
+void PvServer::readTcp(std::chrono::steady_clock::time_point deadline) {
+    auto c = client; // a callback may release or replace the client
+    if (rx_.size() < kReadChunk) rx_.resize(kReadChunk);
+    const ByteSource source = [this, &c](char* into, std::size_t want) -> std::size_t {
+        if (rxBegin_ == rxEnd_) {
+            rxBegin_ = rxEnd_ = 0;
+            if (!c->connected) return 0;
+            boost::system::error_code ec;
+            const std::size_t n = c->socket.read_some(asio::buffer(rx_.data(), rx_.size()), ec);
+            if (ec) {
+                // End of stream or a reset: the drop watch reports it.
+                if (ec != asio::error::would_block && ec != asio::error::try_again) c->connected = false;
+                return 0;
+            }
+            rxEnd_ = n;
+        }
+        const std::size_t n = std::min(want, rxEnd_ - rxBegin_);
+        std::copy_n(rx_.data() + rxBegin_, n, into);
+        rxBegin_ += n;
+        return n;
+    };
+    for (bool first = true;; first = false) {
+        if (!first && std::chrono::steady_clock::now() >= deadline) return;
+        if (client != c || !c->connected) return;
+        if (!readStep(source)) return;
+    }
+}
+
+bool PvServer::readStep(const ByteSource& source) {
+    bool progress = false;
     const auto readInto = [&](std::string& buf, std::size_t want) {
         if (want == 0) return;
         const std::size_t at = buf.size();
         buf.resize(at + want);
         const std::size_t n = std::min(source(buf.data() + at, want), want);
         buf.resize(at + n);
+        progress = progress || n > 0;
     };
 
     if (isHead) {
         readInto(head_, 4 - head_.size());
-        if (head_.size() < 4) return;
+        if (head_.size() < 4) return progress;
         const std::uint32_t announced = BytesToInt(head_, 0);
         head_.clear();
         if (announced > limits_.maxFrameBytes) {
             engine::Log::error("PVS frame of {} bytes announced, above the limit of {}; connection dropped",
                                announced, limits_.maxFrameBytes);
             connectionLost();
-            return;
+            return false;
         }
         len = static_cast<std::int32_t>(announced);
         isHead = false;
         body_.clear();
     }
     const auto want = static_cast<std::size_t>(len);
-    // Read only what has arrived, in pieces of at most 64 KiB, so a large frame does not stall a frame.
-    readInto(body_, std::min<std::size_t>(want - body_.size(), 64 * 1024));
-    if (body_.size() < want) return;
+    // Read in pieces of at most 64 KiB, so that the budget is checked while a large frame comes in.
+    readInto(body_, std::min<std::size_t>(want - body_.size(), kReadChunk));
+    if (body_.size() < want) return progress;
     isHead = true;
     len = 0;
     std::string text = std::move(body_);
     body_.clear();
     if (text.empty()) {
+        // Whatever its content, a whole frame shows that the peer is there.
+        heardSincePing_ = true;
         engine::Log::warn("PVS empty frame dropped");
-        return;
+        return true;
     }
-    bindReceivedMessage(text);
+    if (bindReceivedMessage(text)) heardSincePing_ = true;
+    return true;
 }
 
 std::optional<std::string> PvServer::decodeIncoming(std::string_view wire) const {
@@ -575,16 +610,17 @@ std::optional<std::string> PvServer::decodeIncoming(std::string_view wire) const
     return text;
 }
 
-void PvServer::bindReceivedMessage(std::string_view message) {
-    if (auto plain = decodeIncoming(message)) bindPlainMessage(*plain);
+bool PvServer::bindReceivedMessage(std::string_view message) {
+    if (auto plain = decodeIncoming(message)) return bindPlainMessage(*plain);
+    return true;
 }
 
-void PvServer::bindPlainMessage(std::string_view plain) {
+bool PvServer::bindPlainMessage(std::string_view plain) {
     std::string why;
-    auto parsed = PvNode::parse(plain, &why);
+    auto parsed = PvNode::parse(plain, &why, limits_.maxElements);
     if (!parsed || !parsed->is_object()) {
         engine::Log::warn("PVS message dropped: {}", parsed ? "not a JSON object" : why);
-        return;
+        return true;
     }
     json::object& obj = parsed->get_object();
     json::object param;
@@ -594,10 +630,10 @@ void PvServer::bindPlainMessage(std::string_view plain) {
     PvEvent e(std::move(command), PvObject::fromJson(std::move(param)));
     if (trace_ && trace_->enabled())
         trace_->record(WireTrace::Direction::Received, e.Command, e.Data().toJson());
-    dispatch(e);
+    return dispatch(e);
 }
 
-void PvServer::dispatch(PvEvent& e) {
+bool PvServer::dispatch(PvEvent& e) {
     const std::string& c = e.Command;
     if (c == "_connection") {
         invoke(onConnection, e);
@@ -624,7 +660,7 @@ void PvServer::dispatch(PvEvent& e) {
         invoke(onLogout, e);
     } else if (c == "_ping_pong") {
         // Without a listener the reply does not count: the next tick reports the ping unanswered.
-        if (!onPingPong) return;
+        if (!onPingPong) return false;
         pongReceived = true;
         auto lag = static_cast<std::int32_t>(static_cast<std::int64_t>(GetCurrentMilli()) - requestTime);
         if (lag <= 0) lag = interval * 1000 - lag;
@@ -640,6 +676,7 @@ void PvServer::dispatch(PvEvent& e) {
     } else {
         invoke(onResponse, e);
     }
+    return true;
 }
 
 void PvServer::sendPing() {
@@ -649,8 +686,15 @@ void PvServer::sendPing() {
     }
     if (pongReceived) {
         pongReceived = false;
+        heardSincePing_ = false;
         requestTime = static_cast<std::int64_t>(GetCurrentMilli());
         sendRequest("_ping_pong", PvObject());
+        return;
+    }
+    if (heardSincePing_) {
+        // Unanswered, but frames keep coming: the answer is queued behind them. Keep waiting for it
+        // (no second ping, so its lag stays measured from this one) and ask for news by the next tick.
+        heardSincePing_ = false;
         return;
     }
     isLastConnected = false;

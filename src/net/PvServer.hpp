@@ -2,14 +2,21 @@
 //
 // Owns one transport (TCP with 4-byte big-endian length-prefixed frames, or a WebSocket held by the
 // dispatcher), sends request envelopes through the payload transforms, and pumps received messages
-// once per frame: at most one message per transport per frame, each handed to exactly one callback.
-// Everything runs on the main thread; the TCP connect and writes are asynchronous and only polled.
+// once per frame: every message that has already arrived, in order, until the frame's time budget is
+// spent (at least one per frame; the rest waits for the next frame), each handed to exactly one
+// callback. Everything runs on the main thread; the TCP connect and writes are asynchronous and only
+// polled.
+//
+// Keep-alive: a ping left unanswered at the next tick is a lost connection, unless some other frame
+// arrived meanwhile: a peer that is busy sending has its answer queued behind its own messages.
 //
 // Bad input is dropped, never fatal: a length prefix above the frame limit is a lost connection, a
 // message failing decipher, decompression or parsing is logged once and dropped (the frame has been
-// consumed, so the stream stays aligned), decompression and JSON nesting are bounded.
+// consumed, so the stream stays aligned); decompressed size, JSON nesting and the number of values in
+// one message are bounded, and decompression stops as soon as the size bound is passed.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,7 +28,9 @@
 
 #include "engine/Tracked.hpp"
 #include "net/CryptoUtils.hpp"
+#include "net/GZipUtils.hpp"
 #include "net/PvEvent.hpp"
+#include "net/PvNode.hpp"
 #include "net/PvObject.hpp"
 
 namespace ludo::net {
@@ -43,8 +52,13 @@ public:
     using Action = std::function<void(const PvEvent&)>;
 
     struct Limits {
-        std::size_t maxFrameBytes = 16u * 1024u * 1024u;   ///< larger length prefix = lost connection
-        std::size_t maxMessageBytes = 16u * 1024u * 1024u; ///< decompressed size cap
+        std::size_t maxFrameBytes = 16u * 1024u * 1024u; ///< larger length prefix = lost connection
+        /// Decompressed size cap; a bigger message is dropped. The operator's frames are at most
+        /// 64 KiB, so a few MiB leaves room for any real message and none for a gzip bomb.
+        std::size_t maxMessageBytes = GZipUtils::kDefaultMaxUnzipped;
+        std::size_t maxElements = PvNode::kMaxElements; ///< JSON values in one message
+        /// Time per frame for handling received messages; one message is handled in any case.
+        std::chrono::microseconds frameBudget{4000};
     };
 
     PvServer(bool isGZip, bool isEncrypt, std::string key, Pump pump = Pump::SceneObject);
@@ -98,8 +112,9 @@ public:
     /// Gives up to `want` bytes that have already arrived (0 when none); never waits.
     using ByteSource = std::function<std::size_t(char* into, std::size_t want)>;
     /// The TCP read step of the pump over another byte source: reads toward the current frame and
-    /// handles at most one complete message (fuzzing and tools; the pump uses the socket).
-    void readStep(const ByteSource& source);
+    /// handles at most one complete message (fuzzing and tools; the pump uses the socket and calls it
+    /// until nothing more has arrived or the frame's budget is spent). False when it read nothing.
+    bool readStep(const ByteSource& source);
 
     /// The wire text of a plain text under this connection's switches (what SendMsg frames).
     std::string encodeOutgoing(std::string_view plain) const;
@@ -114,13 +129,16 @@ public:
 private:
     void SendMsg(const std::string& msg);
     void sendWebMessage(const std::string& msg);
-    void bindReceivedMessage(std::string_view message);
-    void bindPlainMessage(std::string_view plain);
-    void dispatch(PvEvent& e);
+    // Each returns false for a message that does not show the peer alive (a pong nobody listens to).
+    bool bindReceivedMessage(std::string_view message);
+    bool bindPlainMessage(std::string_view plain);
+    bool dispatch(PvEvent& e);
     void sendPing();
     void connectionLost();
     void reportLost(std::string_view message);
-    void readTcp();
+    void readTcp(std::chrono::steady_clock::time_point deadline);
+    void pumpWebSocket(std::chrono::steady_clock::time_point deadline);
+    void resetReader();
     void invoke(const Action& slot, const PvEvent& e);
     Action* slotFor(std::string_view eventName);
     void startTcpConnect(const std::string& host, std::int32_t port);
@@ -131,6 +149,10 @@ private:
     std::int32_t len = 0;
     std::string head_; // length prefix bytes read so far
     std::string body_; // body bytes read so far
+    // Bytes taken off the socket and not yet consumed: one read serves many small frames.
+    std::string rx_;
+    std::size_t rxBegin_ = 0;
+    std::size_t rxEnd_ = 0;
     PvWebType pvWebType;
 
     Action onRegister, onRegisterError, onLogin, onLoginError, onLogout, onConnection, onConnectionLost,
@@ -138,6 +160,7 @@ private:
 
     bool pingEnable = false;
     bool pongReceived = true;
+    bool heardSincePing_ = false; // a frame arrived after the last ping went out
     std::int32_t interval = 0;
     std::int32_t queueSize = 0;
     std::int64_t requestTime = 0;

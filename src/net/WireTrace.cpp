@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -43,6 +44,8 @@ void maskInPlace(json::value& v, int depth) {
     } else if (v.is_array()) {
         for (auto& e : v.get_array())
             maskInPlace(e, depth + 1);
+    } else if (v.is_double() && !std::isfinite(v.get_double())) {
+        v = nullptr; // JSON has no form for it; the record must stay JSON
     }
 }
 

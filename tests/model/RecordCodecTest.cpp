@@ -1,5 +1,6 @@
 #include "model/RecordCodec.hpp"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,71 @@ TEST_F(RecordCodecTest, AFloodOfBadMembersEndsInASummaryLine) {
     ASSERT_FALSE(lines.empty());
     EXPECT_LT(lines.size(), 10u);
     EXPECT_THAT(lines.back(), HasSubstr("further members"));
+}
+
+// JSON text can hold a number no double holds (1e400); such a member is unreadable like any other:
+// the rest of the record is read, the member keeps its default, one log line names it, and no text
+// written afterwards carries a non-finite number.
+TEST_F(RecordCodecTest, NumbersBeyondDoubleRangeSpoilOnlyTheirMember) {
+    struct Case {
+        const char* member;
+        const char* value;
+        const char* path; // named by the log line
+    };
+    const Case cases[] = {
+        {"totalAmount", "1e400", "totalAmount"},                                        // float
+        {"depositeAmount", "-1e400", "depositeAmount"},                                 // float
+        {"id", "1e99999", "id"},                                                        // int
+        {"fullName", "1E400", "fullName"},                                              // text
+        {"emailVerify", "-1e400", "emailVerify"},                                       // bool
+        {"refferBy", R"({"id":3,"cashAmount":1e400})", "refferBy.cashAmount"},          // nested record
+        {"social", R"([{"socialId":"g","socialType":1e400}])", "social[0].socialType"}, // enumeration
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        lines.clear();
+        const std::string text = std::string(R"({"userName":"asha","cashAmount":12.5,")") + c.member +
+                                 "\":" + c.value + R"(,"bot":true})";
+        auto u = RecordCodec::decode<User>(text);
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->userName, "asha");
+        EXPECT_FLOAT_EQ(u->cashAmount, 12.5f);
+        EXPECT_TRUE(u->bot);
+        EXPECT_FLOAT_EQ(u->totalAmount, 0.0f);
+        EXPECT_FLOAT_EQ(u->depositeAmount, 0.0f);
+        EXPECT_EQ(u->id, 0);
+        EXPECT_EQ(u->fullName, "");
+        EXPECT_FALSE(u->emailVerify);
+        if (u->refferBy) {
+            EXPECT_FLOAT_EQ(u->refferBy->cashAmount, 0.0f);
+        }
+        if (!u->social.empty()) {
+            EXPECT_EQ(u->social[0].socialType, Social::SocialType::NORMAL);
+        }
+        EXPECT_THAT(lines, ElementsAre(AllOf(HasSubstr(std::string("member ") + c.path),
+                                             HasSubstr("beyond the range of a double"))));
+        EXPECT_NO_THROW(boost::json::parse(RecordCodec::encode(*u)));
+    }
+
+    // A member that keeps any JSON value keeps the rest of it, with null in place of the number, so
+    // that the screens can write it out and read it again.
+    lines.clear();
+    auto a = RecordCodec::decode<ApiBase>(R"({"status":true,"code":200,"data":{"list":[1,1e400],"n":2}})");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->status);
+    EXPECT_EQ(a->code, 200);
+    EXPECT_EQ(a->data, boost::json::parse(R"({"list":[1,null],"n":2})"));
+    EXPECT_THAT(lines, ElementsAre(AllOf(HasSubstr("member data.list[1]"), HasSubstr("read as null"))));
+    const std::string again = RecordCodec::encode(*a);
+    EXPECT_EQ(boost::json::parse(again).at("data"), boost::json::parse(R"({"list":[1,null],"n":2})"));
+
+    // A value the program itself put there is written as null too, after one line.
+    lines.clear();
+    ApiBase made;
+    made.data = boost::json::object{{"x", std::numeric_limits<double>::infinity()}, {"y", 1}};
+    const std::string out = RecordCodec::encode(made);
+    EXPECT_EQ(boost::json::parse(out).at("data"), boost::json::parse(R"({"x":null,"y":1})")) << out;
+    EXPECT_THAT(lines, ElementsAre(AllOf(HasSubstr("data.x"), HasSubstr("written as null"))));
 }
 
 // --- Writing -----------------------------------------------------------------------------------------

@@ -80,6 +80,15 @@ TEST(GZipUtilsTest, DecompressedSizeIsCapped) {
     LogCapture log;
     EXPECT_EQ(GZipUtils::UnZip(Base64::encode(bomb)), "");
     EXPECT_EQ(log.count("Unzip Exception:"), 1);
+    // Inflating stops at the cap: half of the bomb inflates to 32 MiB, and it is refused for its size
+    // long before the cut would show.
+    why.clear();
+    EXPECT_FALSE(GZipUtils::unzipBytes(bomb.substr(0, bomb.size() / 2), 1u << 20, &why).has_value());
+    EXPECT_NE(why.find("exceeds"), std::string::npos) << why;
+    // The default cap is a few MiB: ample for the operator's 64 KiB frames, no room for a bomb.
+    EXPECT_EQ(GZipUtils::kDefaultMaxUnzipped, 4u << 20);
+    EXPECT_TRUE(GZipUtils::unzipBytes(GZipUtils::zipBytes(std::string(4u << 20, ' '))).has_value());
+    EXPECT_FALSE(GZipUtils::unzipBytes(GZipUtils::zipBytes(std::string((4u << 20) + 1, ' '))).has_value());
     // Exactly at the cap is still fine.
     EXPECT_EQ(GZipUtils::unzipBytes(GZipUtils::zipBytes(std::string(1000, 'x')), 1000)->size(), 1000u);
     EXPECT_FALSE(GZipUtils::unzipBytes(GZipUtils::zipBytes(std::string(1001, 'x')), 1000).has_value());

@@ -1,16 +1,21 @@
 #include "net/PvObject.hpp"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
+#include <boost/json/object.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/Log.hpp"
 #include "net/PvArray.hpp"
 #include "net/PvEvent.hpp"
 #include "net/PvNode.hpp"
 
 namespace ludo::net {
 namespace {
+
+namespace json = boost::json;
 
 TEST(PvObjectTest, EmptyObjectIsBraces) {
     EXPECT_EQ(PvObject().ToString(), "{}");
@@ -121,6 +126,60 @@ TEST(PvObjectTest, ParsingRefusesBadTextAndDeepNesting) {
     EXPECT_TRUE(PvObject::tryParse(R"({"a":[[[1]]]})").has_value());
     EXPECT_EQ(PvObject("not json").ToString(), "{}");
     EXPECT_EQ(PvArray("{}").ToString(), "[]");
+}
+
+TEST(PvObjectTest, ParsingCountsEveryValueAndStopsPastTheBound) {
+    // {"a":[1,"x",null],"b":{}}: the outer object, the list, its three entries and the inner object.
+    const std::string text = R"({"a":[1,"x",null],"b":{}})";
+    EXPECT_TRUE(PvNode::parse(text, nullptr, 6).has_value());
+    std::string why;
+    EXPECT_FALSE(PvNode::parse(text, &why, 5).has_value());
+    EXPECT_EQ(why, "more than 5 values");
+    // The default bound holds for every parse of outside text.
+    std::string many = "[0"; // the list and kMaxElements - 1 entries: exactly the bound
+    for (std::size_t i = 2; i < PvNode::kMaxElements; ++i)
+        many += ",0";
+    EXPECT_TRUE(PvArray::tryParse(many + "]").has_value());
+    EXPECT_FALSE(PvArray::tryParse(many + ",0]").has_value());
+}
+
+TEST(PvObjectTest, NumbersThatAreNotFiniteNeverReachTheText) {
+    struct LogCount {
+        int lines = 0;
+        LogCount() {
+            engine::Log::setHook([this](engine::LogLevel, std::string_view) { ++lines; });
+        }
+        ~LogCount() { engine::Log::setHook(nullptr); }
+    };
+    struct Case {
+        const char* in;
+        const char* out;
+        int lines; // one per parsed text that held any
+    };
+    const Case parsed[] = {
+        {R"({"a":1e400})", R"({"a":null})", 1},
+        {R"({"a":-1e400,"b":"1e400","c":1e308})", R"({"a":null,"b":"1e400","c":1E308})", 1},
+        {R"({"list":[1,1e99999,{"deep":-1E400}],"n":2})", R"({"list":[1,null,{"deep":null}],"n":2})", 1},
+        {R"({"tiny":1e-400,"big":123456789012345678901234567890})",
+         R"({"tiny":0E0,"big":1.2345678901234568E29})", 0},
+    };
+    for (const auto& c : parsed) {
+        LogCount log;
+        const PvObject o(c.in);
+        EXPECT_EQ(o.ToString(), c.out) << c.in;
+        EXPECT_EQ(log.lines, c.lines) << c.in;
+    }
+    // Put by the program or wrapped from a value: written as null, never as a bare word.
+    LogCount log;
+    PvObject p;
+    p.PutDouble("inf", std::numeric_limits<double>::infinity());
+    p.PutDouble("nan", std::nan(""));
+    p.PutDouble("ok", 0.5);
+    EXPECT_EQ(p.ToString(), R"({"inf":null,"nan":null,"ok":5E-1})");
+    json::object raw;
+    raw["x"] = -std::numeric_limits<double>::infinity();
+    EXPECT_EQ(PvObject::fromJson(raw).ToString(), R"({"x":null})");
+    EXPECT_EQ(log.lines, 3);
 }
 
 TEST(PvObjectTest, EventCarriesTheCallbackNames) {

@@ -12,6 +12,7 @@
 #include "engine/Log.hpp"
 #include "net/Base64.hpp"
 #include "net/GZipUtils.hpp"
+#include "net/WireTrace.hpp"
 #include "support/ScriptedPeer.hpp"
 
 namespace ludo::net {
@@ -217,13 +218,170 @@ TEST_P(PvServerLoopbackTest, PrefixAndBodySplitAcrossFramesAreReadWhenComplete) 
     EXPECT_EQ(rec.responses(), std::vector<std::string>{R"(SPLIT {"v":"x"})"});
 }
 
-TEST_P(PvServerLoopbackTest, TwoFramesInOneWriteAreHandledInTwoFrames) {
+TEST_P(PvServerLoopbackTest, FramesThatHaveArrivedAreHandledInOrderUntilTheFrameBudgetIsSpent) {
     connect();
-    peer.sendRaw(peer.frameMessage("FIRST") + peer.frameMessage("SECOND"));
+    // Within the budget one frame handles all of them.
+    peer.sendRaw(peer.frameMessage("FIRST") + peer.frameMessage("SECOND") + peer.frameMessage("THIRD"));
     ASSERT_TRUE(responses(1));
-    EXPECT_EQ(rec.responses().size(), 1u);
+    EXPECT_EQ(rec.responses(), (std::vector<std::string>{"FIRST {}", "SECOND {}", "THIRD {}"}));
+    // With the budget spent after one message, the others wait for the next frames, in order.
+    rec.events.clear();
+    pvs.setLimits({.frameBudget = std::chrono::microseconds(0)});
+    peer.sendRaw(peer.frameMessage("A") + peer.frameMessage("B") + peer.frameMessage("C"));
+    ASSERT_TRUE(responses(1));
+    EXPECT_EQ(rec.responses(), std::vector<std::string>{"A {}"});
     pump();
-    EXPECT_EQ(rec.responses(), (std::vector<std::string>{"FIRST {}", "SECOND {}"}));
+    EXPECT_EQ(rec.responses(), (std::vector<std::string>{"A {}", "B {}"}));
+    pump();
+    EXPECT_EQ(rec.responses(), (std::vector<std::string>{"A {}", "B {}", "C {}"}));
+}
+
+// A burst far longer than two keep-alive periods at one message per frame, then one more message;
+// the peer answers pings, but its answers queue behind the burst.
+TEST_P(PvServerLoopbackTest, ABurstOfAThousandFramesIsHandledAndTheConnectionKept) {
+    enum class Kind { Messages, EmptyFrames };
+    for (Kind kind : {Kind::Messages, Kind::EmptyFrames}) {
+        SCOPED_TRACE(kind == Kind::Messages ? "messages" : "empty frames");
+        ScriptedPeer ponger(ScriptedPeer::Options{.family = GetParam(), .autoPong = true});
+        PvServer s(true, true, kKey, PvServer::Pump::Manual);
+        Recorder r;
+        r.attach(s);
+        r.attachPingPong(s);
+        s.enablePingPong(true, 7, 10);
+        s.Connect(ponger.host(), ponger.port());
+        ASSERT_TRUE(ScriptedPeer::pumpUntil([&] { s.ParseStream(0); }, [&] { return s.isConnected(); }));
+        ASSERT_TRUE(ponger.waitForClient());
+
+        std::string burst;
+        std::vector<std::string> expected;
+        for (int i = 0; i < 1000; ++i) {
+            if (kind == Kind::Messages) {
+                burst += ponger.frameMessage("BURST", obj(R"({"seq":)" + std::to_string(i) + "}"));
+                expected.push_back(R"(BURST {"seq":)" + std::to_string(i) + "}");
+            } else {
+                burst += ScriptedPeer::frame("");
+            }
+        }
+        burst += ponger.frameMessage("AFTER");
+        expected.push_back("AFTER {}");
+        LogCapture quiet; // a thousand "empty frame" lines
+        ASSERT_TRUE(ponger.sendRaw(burst));
+
+        // 60 frames a second for 20 seconds: the keep-alive ticks at 7 and 14 seconds.
+        int frame = 0;
+        ASSERT_TRUE(ScriptedPeer::pumpUntil(
+            [&] {
+                s.ParseStream(1.0 / 60);
+                ++frame;
+            },
+            [&] { return frame >= 1200 || r.count("CONNECTION_LOST") > 0; }, std::chrono::seconds(60)));
+        EXPECT_EQ(r.count("CONNECTION_LOST"), 0);
+        EXPECT_TRUE(s.isConnected());
+        EXPECT_EQ(r.responses(), expected);
+        EXPECT_EQ(r.count("PING_PONG"), 2); // both pings answered
+        EXPECT_EQ(ponger.connectionsAccepted(), 1);
+    }
+}
+
+// A frame of any kind after the ping shows the peer alive; with nothing at all the next tick is a loss.
+TEST_P(PvServerLoopbackTest, AnyFrameAfterAPingIsProofOfLife) {
+    struct Case {
+        const char* name;
+        std::string frame;
+        std::function<bool(const LogCapture&)> handled;
+    };
+    const Case cases[] = {
+        {"message", peer.frameMessage("NEWS"), [&](const LogCapture&) { return rec.count("RESPONSE") > 0; }},
+        {"empty frame", ScriptedPeer::frame(""), [](const LogCapture& l) { return !l.lines.empty(); }},
+        {"undecodable frame", ScriptedPeer::frame("%%% not a cipher text"),
+         [](const LogCapture& l) { return !l.lines.empty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.events.clear();
+        pvs.enablePingPong(true, 1, 10);
+        connect();
+        pump(1.0); // the ping goes out, and is never answered
+        ASSERT_EQ(peer.nextRequest()->command, "_ping_pong");
+        {
+            LogCapture log;
+            ASSERT_TRUE(peer.sendRaw(c.frame));
+            ASSERT_TRUE(pumpUntil([&] { return c.handled(log); }));
+        }
+        pump(1.0); // unanswered, but the peer was heard
+        EXPECT_EQ(rec.count("CONNECTION_LOST"), 0);
+        EXPECT_TRUE(pvs.isConnected());
+        pump(1.0); // nothing since the last tick
+        EXPECT_EQ(rec.count("CONNECTION_LOST"), 1);
+        EXPECT_FALSE(pvs.isConnected());
+        EXPECT_TRUE(peer.waitClientClosed());
+    }
+}
+
+// Messages that cost far more memory than their frame: made with the real gzip, base64 and openssl.
+TEST_P(PvServerLoopbackTest, AmplifyingMessagesAreDroppedAndTheConnectionSurvives) {
+    connect();
+    const std::string k = test::hex(kKey.substr(0, 16));
+    const std::string tools =
+        "gzip -9 -c | base64 -w0 | openssl enc -aes-128-cbc -K " + k + " -iv " + k + " -base64 -A";
+    std::string many = R"({"_URI":"MANY","param":{"a":[)";
+    for (int i = 0; i < 200000; ++i)
+        many += i ? ",0" : "0";
+    many += "]}}";
+    struct Case {
+        const char* name;
+        std::string plain;
+        const char* why; // in the one log line
+    };
+    const Case cases[] = {
+        // 15 MiB of JSON from a frame of about 20 KB.
+        {"size", R"({"_URI":"BOMB","param":{}})" + std::string(15u << 20, ' '), "exceeds"},
+        // 400 KB, well under the size cap, but 200,000 values.
+        {"values", many, "more than 100000 values"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto wire = test::runTool(tools, c.plain);
+        ASSERT_TRUE(wire.has_value());
+        ASSERT_LT(wire->size(), 64u * 1024u); // the operator's largest frame
+        rec.events.clear();
+        LogCapture log;
+        const std::string after = std::string("AFTER_") + c.name;
+        peer.sendRaw(ScriptedPeer::frame(*wire) + peer.frameMessage(after));
+        ASSERT_TRUE(
+            pumpUntil([&] { return rec.last("RESPONSE") && rec.last("RESPONSE")->Command == after; }));
+        EXPECT_EQ(rec.responses(), std::vector<std::string>{after + " {}"});
+        EXPECT_EQ(log.lines.size(), 1u);
+        if (!log.lines.empty()) {
+            EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
+        }
+        EXPECT_TRUE(pvs.isConnected());
+    }
+    EXPECT_EQ(rec.count("CONNECTION_LOST"), 0);
+}
+
+// A number beyond double range is the one unreadable member; the rest of the message arrives, and
+// the parameters written again are JSON that any reader takes.
+TEST_P(PvServerLoopbackTest, NumbersBeyondDoubleRangeArriveAsNull) {
+    connect();
+    WireTrace trace;
+    trace.setEnabled(true);
+    pvs.setWireTrace(&trace);
+    LogCapture log;
+    peer.sendRaw(ScriptedPeer::frame(peer.encode(
+        R"({"_URI":"PROFILE_EVENT","param":{"userName":"asha","totalAmount":1e400,"id":7,"cashAmount":12.5}})")));
+    ASSERT_TRUE(responses(1));
+    const std::string text = rec.last("RESPONSE")->Data().ToString();
+    EXPECT_EQ(text, R"({"userName":"asha","totalAmount":null,"id":7,"cashAmount":1.25E1})");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("totalAmount"), std::string::npos) << log.lines[0];
+    // What the driver's "net" command shows: the parameters as an object.
+    const json::value shown = json::parse(trace.drainJson());
+    ASSERT_EQ(shown.as_array().size(), 1u);
+    const json::value& param = shown.at(0).at("param");
+    ASSERT_TRUE(param.is_object()) << json::serialize(shown);
+    EXPECT_TRUE(param.at("totalAmount").is_null());
+    EXPECT_EQ(param.at("userName").as_string(), "asha");
 }
 
 TEST_P(PvServerLoopbackTest, BadMessagesAreDroppedAndTheNextFrameIsRead) {
@@ -336,14 +494,22 @@ TEST_P(PvServerLoopbackTest, EveryLossPathReportsExactlyOnce) {
 
 TEST_P(PvServerLoopbackTest, PongWithoutListenerDoesNotCountAndTheNextTickIsALoss) {
     ScriptedPeer ponger(ScriptedPeer::Options{.family = GetParam(), .autoPong = true});
+    WireTrace trace; // shows when the pong has been read, since no callback sees it
+    trace.setEnabled(true);
+    pvs.setWireTrace(&trace);
     pvs.enablePingPong(true, 1, 10);
     pvs.Connect(ponger.host(), ponger.port());
     ASSERT_TRUE(pumpUntil([this] { return pvs.isConnected(); }));
     ASSERT_TRUE(ponger.waitForClient());
     pump(1.0);
     ASSERT_EQ(ponger.nextRequest()->command, "_ping_pong");
-    ponger.send("MARK"); // written after the pong: once it is handled, so is the pong
-    ASSERT_TRUE(responses(1));
+    bool pongRead = false;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& e : trace.drain())
+            pongRead =
+                pongRead || (e.direction == WireTrace::Direction::Received && e.command == "_ping_pong");
+        return pongRead;
+    }));
     EXPECT_EQ(rec.count("CONNECTION_LOST"), 0);
     pump(1.0);
     EXPECT_EQ(rec.count("CONNECTION_LOST"), 1);
