@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -44,6 +45,10 @@ constexpr std::array textKeys{
     TextKey{"ca_file", &DeploymentSettings::ca_file, false, Need::Optional, false},
 };
 constexpr std::string_view cashGameKey = "cash_game";
+// The one number: optional and silent when left out, like ca_file.
+constexpr std::string_view maxMessageBytesKey = "max_message_bytes";
+constexpr std::int64_t minMessageBytes = 64 * 1024;
+constexpr std::int64_t maxMessageBytes = 64 * 1024 * 1024;
 
 // Development values: the reference operator on this machine. Its API serves both bases; the game
 // server's address comes from the API. The pinned key is the reference operator's development key.
@@ -220,6 +225,7 @@ const std::vector<std::string_view>& Config::keys() {
             v.push_back(k.key);
             if (k.key == "site_url") v.push_back(cashGameKey);
         }
+        v.push_back(maxMessageBytesKey);
         return v;
     }();
     return all;
@@ -289,6 +295,15 @@ ConfigLoad Config::fromText(std::string_view text, const std::string& name,
         c.settings.cash_game = node->as_boolean()->get();
     } else {
         leftOut.push_back(cashGameKey);
+    }
+    if (const toml::node* node = table.get(maxMessageBytesKey)) {
+        const auto* n = node->as_integer();
+        if (!n || n->get() < minMessageBytes || n->get() > maxMessageBytes)
+            return {std::nullopt,
+                    "settings " + name + ": key \"max_message_bytes\" must be an integer from " +
+                        std::to_string(minMessageBytes) + " to " + std::to_string(maxMessageBytes) +
+                        (n ? std::string() : std::string(", not ") + typeName(node->type()))};
+        c.settings.max_message_bytes = static_cast<std::size_t>(n->get());
     }
     // Named in the documented order, as the file is written.
     std::sort(leftOut.begin(), leftOut.end(), [](std::string_view a, std::string_view b) {
@@ -379,6 +394,7 @@ std::string Config::describeSafe() const {
             out += "\"" + v + "\"";
         if (k.key == "site_url") out += std::string(" cash_game=") + (settings.cash_game ? "true" : "false");
     }
+    out += " max_message_bytes=" + std::to_string(settings.max_message_bytes);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // hands down to the hub; nothing here is ever logged, since several members are secrets.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace ludo::session {
@@ -24,6 +25,9 @@ struct DeploymentSettings {
     std::string version;
     std::string ca_file; ///< optional extra certificate authority (the plain requests, and the hashed ones
                          ///< without a pin); empty: the system's authorities only
+    /// Largest game-server message once decompressed; a bigger one is dropped unread. The operator's
+    /// frames are at most 64 KiB, so a few MiB is room for any real message and none for a gzip bomb.
+    std::size_t max_message_bytes = 4u * 1024u * 1024u;
 };
 
 } // namespace ludo::session

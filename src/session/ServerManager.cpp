@@ -210,6 +210,9 @@ void ServerManager::Init() {
     wssPort = server->wss;
     PORT = server->tcp;
     pvs = std::make_unique<PvServer>(true, true, settings_.game_key);
+    auto limits = pvs->limits();
+    limits.maxMessageBytes = settings_.max_message_bytes;
+    pvs->setLimits(limits);
     eventAdd();
     pvs->enablePingPong(true, kPingInterval, kPingQueueSize);
     startConnection();

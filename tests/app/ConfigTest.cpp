@@ -237,6 +237,9 @@ TEST(ConfigTest, WrongTypesAndUnusableValuesNameTheKeyAndNeverTheValue) {
         {"store_url", "\"file:///tmp/store\"", "/tmp/store"},
         {"site_url", "\"javascript:alert(1)\"", "alert"},
         {"site_url", "\"not an address\"", "not an"},
+        {"max_message_bytes", "\"4MiB\"", "4MiB"},
+        {"max_message_bytes", "1024", "SECRET"},
+        {"max_message_bytes", "1e9", "SECRET"},
     };
     for (const auto& c : cases) {
         const auto loaded = Config::fromText(fileWith(c.key, c.value), "bad.toml", "/nonexistent");
@@ -281,6 +284,17 @@ TEST(ConfigTest, UsableValuesAreTakenAsWritten) {
         }
         EXPECT_EQ(loaded.config->settings.*c.member, c.expected) << c.key;
     }
+}
+
+TEST(ConfigTest, TheMessageSizeCapIsOptionalAndTakenWhenGiven) {
+    const auto absent = Config::fromText(fullFile("help@example.test"), "test.toml", {});
+    ASSERT_TRUE(absent.config) << absent.error;
+    EXPECT_EQ(absent.config->settings.max_message_bytes, 4u * 1024u * 1024u);
+    EXPECT_TRUE(absent.config->warnings.empty());
+    const auto given = Config::fromText(fileWith("max_message_bytes", "1048576"), "test.toml", {});
+    ASSERT_TRUE(given.config) << given.error;
+    EXPECT_EQ(given.config->settings.max_message_bytes, 1048576u);
+    EXPECT_TRUE(given.config->warnings.empty());
 }
 
 TEST(ConfigTest, BrokenTomlIsAnErrorThatDoesNotQuoteTheText) {

@@ -523,3 +523,31 @@ TEST_P(ServerManagerCashTest, CashGameComesFromTheSettings) {
 INSTANTIATE_TEST_SUITE_P(Editions, ServerManagerCashTest, ::testing::Bool());
 
 } // namespace
+
+namespace {
+
+// The deployment's message cap reaches the connection: a message that inflates past it is dropped
+// and the connection carries on with the next one.
+class ServerManagerMessageCapTest : public HubFixture {
+protected:
+    ludo::session::DeploymentSettings deploymentSettings() override {
+        auto s = HubFixture::deploymentSettings();
+        s.max_message_bytes = 64 * 1024;
+        return s;
+    }
+};
+
+TEST_F(ServerManagerMessageCapTest, AMessagePastTheDeploymentsCapIsDroppedAndTheNextArrives) {
+    ScriptedPeer peer(greetingPeer());
+    connectTo(peer);
+    bool marker = false;
+    auto sub = ServerManager::CodeExpiredEventer.add([&](const PvObject&) { marker = true; });
+    ASSERT_TRUE(peer.send("PROFILE_EVENT", {{"userName", "asha"}, {"fullName", std::string(200000, 'a')}}));
+    ASSERT_TRUE(peer.send("CodeExpired", {}));
+    ASSERT_TRUE(runUntil([&] { return marker; }));
+    EXPECT_FALSE(LudoGame::Application::user && LudoGame::Application::user->userName == "asha")
+        << "a message past the cap was read";
+    EXPECT_TRUE(hub().pvs->isConnected());
+}
+
+} // namespace
