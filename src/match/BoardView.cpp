@@ -102,10 +102,12 @@ BoardView::~BoardView() {
 }
 
 void BoardView::awake() {
-    // The game server's answer to a piece tap carries the move.
-    pinClickResponse_ =
-        session::ServerManager::pinClickEventer.add([this](const PvObject& param) { pinClickEvent(param); });
-    subscribeMatch();
+    if (!offlineBoard) {
+        // The game server's answer to a piece tap carries the move.
+        pinClickResponse_ = session::ServerManager::pinClickEventer.add(
+            [this](const PvObject& param) { pinClickEvent(param); });
+        subscribeMatch();
+    }
     wireButtons();
 }
 
@@ -603,6 +605,19 @@ template <class T> std::optional<T> decodeParam(const net::PvObject& param, cons
 
 const engine::Color availableMark = engine::Color::rgba8(48, 118, 12, 255);
 
+// Times and counts come from the server as any 32-bit value; each is bounded before it takes part in
+// any arithmetic, so no sum or difference can overflow.
+std::int32_t serverSeconds(std::int32_t seconds) {
+    return std::clamp(seconds, 0, BoardView::maxServerSeconds);
+}
+/// MAX_TIME - CURRENT_TIME of a waiting phase; a phase already over has 0 left.
+std::int32_t secondsLeft(std::int32_t maxTime, std::int32_t currentTime) {
+    return std::max(serverSeconds(maxTime) - serverSeconds(currentTime), 0);
+}
+std::int32_t skipCount(std::int32_t count) {
+    return std::clamp(count, 0, BoardView::maxSkipCount);
+}
+
 } // namespace
 
 PlayerView* BoardView::seatView(int index) const {
@@ -610,10 +625,19 @@ PlayerView* BoardView::seatView(int index) const {
     return playerViews[static_cast<std::size_t>(index)].view;
 }
 
-PlayerView* BoardView::seatOf(const std::string& userName) const {
+PlayerView* BoardView::findPlayerViewByUsername(const std::string& userName) const {
     if (userName.empty()) return nullptr;
     for (const auto& seat : playerViews)
         if (seat.view && seat.view->userName == userName) return seat.view;
+    return nullptr;
+}
+
+PlayerView* BoardView::findPlayerViewByPinId(std::int32_t id) const {
+    for (const auto& seat : playerViews) {
+        if (!seat.view) continue;
+        for (const PinView* pin : seat.view->pinViewList)
+            if (pin && pin->id == id) return seat.view;
+    }
     return nullptr;
 }
 
@@ -652,16 +676,22 @@ void BoardView::wireButtons() {
 
 void BoardView::enterTable() {
     auto& prefs = engine::Prefs::instance();
+    // An offline board never asks the game server for a table, whatever the table flags say.
     auto* hub = session::ServerManager::Instance;
-    if (prefs.getInt(Constants::PKeys::MULTI_PLAYER) == 1) {
+    if (!offlineBoard && prefs.getInt(Constants::PKeys::MULTI_PLAYER) == 1) {
         if (hub) hub->PlayerUpdateRequest(storedRoomName());
         prefs.setInt(Constants::PKeys::MULTI_PLAYER, 0);
     }
-    if (prefs.getInt(Constants::PKeys::RECONNECT) == 1) {
+    if (!offlineBoard && prefs.getInt(Constants::PKeys::RECONNECT) == 1) {
         prefs.setInt(Constants::PKeys::RECONNECT, 0);
         if (hub) hub->PlayerUpdateRequest(storedRoomName());
     }
-    if (services::AdManager::instance) services::AdManager::instance->RequestFullScreenAd();
+    if (auto* ads = services::AdManager::instance) {
+        ads->RequestMiddleBanner();
+        // The bottom banner shows for the whole match.
+        ads->RequestBanner();
+        ads->RequestFullScreenAd();
+    }
     prefs.setFloat(Constants::PKeys::RatingViewCounter,
                    prefs.getFloat(Constants::PKeys::RatingViewCounter) + 1);
 }
@@ -724,7 +754,7 @@ void BoardView::playerWatingState(const PvObject& param) {
     setActive(waitForPlayerAndInitialiseMessage, true);
     if (waitForPlayerAndInitialiseText) waitForPlayerAndInitialiseText->text = "Please Wait For Players";
     stopRoutine(playerWait_);
-    playerWait_ = startRoutine(playerWaitCountdown(data->MAX_TIME - data->CURRENT_TIME));
+    playerWait_ = startRoutine(playerWaitCountdown(secondsLeft(data->MAX_TIME, data->CURRENT_TIME)));
     searchingSeats();
 }
 
@@ -754,7 +784,7 @@ void BoardView::GameWaiting(const PvObject& param) {
     isGameWaitArraive = true;
     stopRoutine(gameWait_);
     setActive(gameWatingtimerImage, true);
-    gameWait_ = startRoutine(gameWaitCountdown(data->MAX_TIME - data->CURRENT_TIME));
+    gameWait_ = startRoutine(gameWaitCountdown(secondsLeft(data->MAX_TIME, data->CURRENT_TIME)));
     searchingSeats();
 }
 
@@ -807,7 +837,11 @@ void BoardView::updatePlayers(const PvObject& param) {
     int local = 0;
     for (const auto& p : gamePlayer.PLAYER)
         if (signedInAs(p.userName)) {
-            local = p.pos;
+            // A position without a seat cannot turn the table; the user then counts as position 0.
+            if (p.pos >= 0 && p.pos < colorCount)
+                local = p.pos;
+            else
+                engine::Log::warn("BoardView: the user's seat position {} has no seat; counted as 0", p.pos);
             break;
         }
 
@@ -850,7 +884,7 @@ void BoardView::updatePlayers(const PvObject& param) {
         if (v->playerName) v->playerName->text = p.name;
         v->userName = p.userName;
         v->diceTrunForSkip = false;
-        v->noOfSkip = p.noOfSkipTurn;
+        v->noOfSkip = skipCount(p.noOfSkipTurn);
         v->resetSkipMarks();
         v->markSkips(v->noOfSkip);
         results::showAvatar(v->PlayerImage, p.image);
@@ -909,7 +943,7 @@ void BoardView::diceTurn(const PvObject& param) {
     PlayerView* turn = seatOf(player.userName);
     if (!turn) engine::Log::warn("BoardView: dice turn for a player without a seat; nobody's ring runs");
     if (turn) {
-        turn->noOfSkip = player.noOfSkipTurn;
+        turn->noOfSkip = skipCount(player.noOfSkipTurn);
         // Pieces the server has sent home since the last refresh.
         for (std::size_t k = 0; k < 4 && k < player.pins.size() && k < turn->pinViewList.size(); ++k) {
             PinView* pin = turn->pinViewList[k];
@@ -921,7 +955,7 @@ void BoardView::diceTurn(const PvObject& param) {
             }
         }
         turn->resetSkipMarks();
-        turn->markSkips(player.noOfSkipTurn);
+        turn->markSkips(turn->noOfSkip);
     }
 
     for (auto& seat : playerViews) {
@@ -931,7 +965,7 @@ void BoardView::diceTurn(const PvObject& param) {
         setActive(v->gift, true);
         if (v->diceTrunForSkip) {
             // It had the dice and never rolled.
-            v->noOfSkip += 1;
+            v->noOfSkip = skipCount(skipCount(v->noOfSkip) + 1);
             v->diceTrunForSkip = false;
             v->markSkips(v->noOfSkip);
         }
@@ -954,7 +988,8 @@ void BoardView::diceTurn(const PvObject& param) {
     if (turn) {
         setActive(turn->numbreDiceHolder, true);
         if (turn->timeFinishImage)
-            startRingFill(*turn->timeFinishImage, diceTrunData.MAX_TIME, diceTrunData.CURRENT_TIME);
+            startRingFill(*turn->timeFinishImage, serverSeconds(diceTrunData.MAX_TIME),
+                          serverSeconds(diceTrunData.CURRENT_TIME));
         if (turn->colorBox) startBlink(*turn->colorBox);
     }
 

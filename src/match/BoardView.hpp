@@ -118,6 +118,10 @@ public:
     std::int32_t AgainDiceTrunOnReachDestination = 0;
     bool playWithComputer = false; ///< stored COMPUTER_PLAYER is 0
     bool onlinePlayer = false;     ///< an online seat refresh has arrived
+    /// Set by the scene content of the offline boards, before the board wakes: such a board, and its
+    /// seats, never listen to the game server (pushes, answers, connection and session notices), so a
+    /// table resumed in the background cannot take over the local game.
+    bool offlineBoard = false;
     bool canPinClick = false;
     Ludo::model::GamePlayer gamePlayer; ///< the latest online seat refresh
 
@@ -205,6 +209,10 @@ public:
     static constexpr float ringSpinDegrees = 7.0f;
     static constexpr double blinkSeconds = 0.5;
     static constexpr float blinkAlpha = 0.6f;
+    /// Longest wait or turn the board counts down, in seconds; server times are clamped to it.
+    static constexpr std::int32_t maxServerSeconds = 3600;
+    /// Most missed turns a seat counts; server counts are clamped to it.
+    static constexpr std::int32_t maxSkipCount = 99;
 
     // --- online match: handlers ------------------------------------------------------------------
     void playerWatingState(const PvObject& param);
@@ -238,8 +246,12 @@ public:
     void settingButtonClick();
     void infoButtonClick();
 
-    /// The seat whose user name is `userName`, or none (an empty name matches nobody).
-    PlayerView* seatOf(const std::string& userName) const;
+    /// The first seat (in seat order) whose pieces include one with that id, or none.
+    PlayerView* findPlayerViewByPinId(std::int32_t id) const;
+    /// The first seat whose user name equals `userName`, or none. An empty seat has nobody in it, so
+    /// an empty name finds none.
+    PlayerView* findPlayerViewByUsername(const std::string& userName) const;
+    PlayerView* seatOf(const std::string& userName) const { return findPlayerViewByUsername(userName); }
     /// The seat view at index 0-3, or none.
     PlayerView* seatView(int index) const;
 

@@ -9,6 +9,7 @@
 #include "engine/Log.hpp"
 #include "engine/Prefs.hpp"
 #include "engine/Text.hpp"
+#include "match/BoardView.hpp"
 #include "match/PlayerView.hpp"
 #include "model/Constants.hpp"
 #include "session/ServerManager.hpp"
@@ -62,8 +63,10 @@ void ChatEmojiView::wireButtons() {
 }
 
 void ChatEmojiView::onEnable() {
-    response_ = session::ServerManager::ChatRequestResponseEventer.add(
-        [this](const net::PvObject& p) { ChatRequestResponseEvent(p); });
+    // An offline board has no table to chat at; the server's chat answers are not for it.
+    if (!BoardView::instance || !BoardView::instance->offlineBoard)
+        response_ = session::ServerManager::ChatRequestResponseEventer.add(
+            [this](const net::PvObject& p) { ChatRequestResponseEvent(p); });
     if (message) message->setTextWithoutNotify("");
 }
 

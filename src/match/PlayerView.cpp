@@ -40,7 +40,11 @@ bool isSignedIn(const std::string& userName) {
 } // namespace
 
 void PlayerView::awake() {
-    diceTurn_ = session::ServerManager::DiceTurnEventer.add([this](const PvObject& p) { diceTurnEvent(p); });
+    // Offline the local engine hands each seat its turn; a game-server dice turn must not reach it.
+    const bool offline = BoardView::instance && BoardView::instance->offlineBoard;
+    if (!offline)
+        diceTurn_ =
+            session::ServerManager::DiceTurnEventer.add([this](const PvObject& p) { diceTurnEvent(p); });
     fillDiceBag();
     continueNum = 0;
     sequence = 0;

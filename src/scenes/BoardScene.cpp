@@ -14,6 +14,7 @@
 #include "match/BoardView.hpp"
 #include "match/LayersMaintain.hpp"
 #include "match/PinView.hpp"
+#include "match/Timer.hpp"
 #include "model/Constants.hpp"
 #include "offline/LocalBoardView.hpp"
 #include "scenes/DialogPrefabs.hpp"
@@ -216,12 +217,15 @@ void buildBoardScene(engine::Scene& scene) {
     GameObject& canvas = place(scene.createRoot("BoardCanvas"), {0, 0, 0}, 1080, 1920);
     canvas.addComponent<Image>().color = Color::rgba8(34, 49, 92);
     BoardView& board = buildBoard(canvas);
+    // The offline boards run their own game on the same board, away from the game server.
+    using Scene = LudoGame::Constants::Scene;
+    board.offlineBoard =
+        scene.name() == Scene::LOCAL_BOARD_SCENE || scene.name() == Scene::WITH_COMPUTER_BOARD_SCENE;
     buildSeats(board);
     buildMatchPanels(canvas, board);
-    // The offline boards run their own game on the same board.
-    using Scene = LudoGame::Constants::Scene;
-    if (scene.name() == Scene::LOCAL_BOARD_SCENE || scene.name() == Scene::WITH_COMPUTER_BOARD_SCENE)
-        board.gameObject().addComponent<offline::LocalBoardView>();
+    if (board.offlineBoard) board.gameObject().addComponent<offline::LocalBoardView>();
+    // Leaving a board folds the stored settings into their file.
+    board.gameObject().addComponent<match::Timer>();
     buildInformationView(canvas);
     buildMessageView(canvas);
     buildLoaderView(canvas);

@@ -320,7 +320,8 @@ void buildMatchPanels(GameObject& canvas, BoardView& board) {
     resultScreen<match::LoseView>(canvas, "LoseView", "Better luck next time", "Ui/coins");
 
     buildRequirePlayerNotFoundView(canvas);
-    {
+    // Only a table can be lost or resumed: the offline boards carry no disconnect overlay.
+    if (!board.offlineBoard) {
         GameObject& root = child(canvas, "DisconnectView", 0, 0, 1080, 1920);
         shade(root, 0.75f);
         auto& view = root.addComponent<match::DisconnectView>();

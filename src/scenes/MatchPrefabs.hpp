@@ -15,7 +15,8 @@ namespace ludo::scenes {
 
 /// Seats on the board's four seat places (their views handed to the board).
 void buildSeats(match::BoardView& board);
-/// Everything else of the match over `canvas`, bound to `board`; call after buildSeats.
+/// Everything else of the match over `canvas`, bound to `board`; call after buildSeats. An offline
+/// board (`board.offlineBoard`) gets no disconnect overlay.
 void buildMatchPanels(engine::GameObject& canvas, match::BoardView& board);
 /// The players-not-found dialog (also shown in the lobby when a private table's code expires).
 void buildRequirePlayerNotFoundView(engine::GameObject& canvas);

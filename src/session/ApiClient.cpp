@@ -33,7 +33,6 @@ using engine::SpritePtr;
 
 namespace {
 
-constexpr const char* kProfileImageUploadPath = "api/v1/profileimageupdate";
 constexpr const char* kWebProtocols = "http,https";
 constexpr std::size_t kLoggedBodyChars = 512;
 
@@ -505,8 +504,8 @@ void ApiClient::wsPost(const std::string& url, const FormFields& data,
     start(std::move(t));
 }
 
-void ApiClient::UploadFileByte(std::vector<std::uint8_t> fileBytes) {
-    auto t = newTransfer(settings_.apiBaseUrl + kProfileImageUploadPath, Family::Plain);
+void ApiClient::UploadFileByte(const std::string& url, std::vector<std::uint8_t> fileBytes) {
+    auto t = newTransfer(url, Family::Plain);
     t->addTextPart("token", accessToken_ ? accessToken_() : std::string{});
     t->addFilePart("file", fileBytes, "1.jpg", "multipart/form-data");
     t->headers = plainHeaders(false);

@@ -91,8 +91,8 @@ public:
     /// Plain multipart POST; action(body) on status 200, otherwise action(nullopt).
     void wsPost(const std::string& url, const FormFields& data,
                 std::optional<std::vector<std::uint8_t>> fileBytes, OptionalTextAction action);
-    /// Uploads the profile picture (JPEG bytes) with the stored access token.
-    void UploadFileByte(std::vector<std::uint8_t> fileBytes);
+    /// Uploads the profile picture (JPEG bytes) to `url` with the stored access token.
+    void UploadFileByte(const std::string& url, std::vector<std::uint8_t> fileBytes);
     /// The request hash of `dicData`.
     std::string getHeaderKey(const FormFields& dicData) const;
 

@@ -494,7 +494,7 @@ void ServerManager::wsGetQuill(const std::string& url, OptionalTextAction action
 }
 
 void ServerManager::UploadFileByte(std::vector<std::uint8_t> fileBytes) {
-    api_->UploadFileByte(std::move(fileBytes));
+    api_->UploadFileByte(Constants::SiteUrl::PROFILE_IMAGE_UPLOAD_URL(), std::move(fileBytes));
 }
 
 std::string ServerManager::getHeaderKey(const FormFields& dicData) const {

@@ -40,15 +40,17 @@ protected:
         engine::Prefs::install(nullptr);
     }
 
-    /// Loads "Board" with the stored colour and seat count, and runs until the board has started.
+    /// Loads `scene` ("Board" or an offline board) with the stored colour and seat count, and runs until
+    /// the board has started.
     match::BoardView& loadBoard(const std::string& pinColor = "RedPinToggle",
-                                const std::string& playerType = "4playerToggle") {
+                                const std::string& playerType = "4playerToggle",
+                                const std::string& scene = "Board") {
         engine_.reset();
         engine::Prefs::instance().setString("pinColor", pinColor);
         engine::Prefs::instance().setString("PlayerType", playerType);
         engine_ = std::make_unique<engine::Engine>();
-        engine_->scenes().registerScene("Board", &scenes::buildBoardScene);
-        engine_->scenes().loadSceneAsync("Board");
+        engine_->scenes().registerScene(scene, &scenes::buildBoardScene);
+        engine_->scenes().loadSceneAsync(scene);
         // The load completes at the end of the first frame; the board starts in the second.
         engine_->runFrames(2);
         EXPECT_NE(match::BoardView::instance, nullptr);

@@ -1,6 +1,7 @@
 // The board scene's geometry and BoardView's lookups, set-up, layering and spreading.
 #include "match/BoardView.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -12,9 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/GameObject.hpp"
+#include "engine/HeadlessAdService.hpp"
 #include "engine/Image.hpp"
+#include "engine/Services.hpp"
 #include "match/LayersMaintain.hpp"
+#include "match/PlayerView.hpp"
 #include "scenes/BoardFixture.hpp"
+#include "services/AdManager.hpp"
 
 namespace {
 
@@ -319,6 +324,55 @@ TEST_F(BoardViewTest, InstantPlacementPutsYardPiecesOnTheirRests) {
     p.currentPositon = -1;
     b.placePin(p);
     EXPECT_LT(distance(p.transform().position(), p.hanger->transform().position()), 0.01f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BoardViewTest, SeatLookupsByPieceAndByUserName) {
+    auto& b = loadBoard("GreenPinToggle", "4playerToggle");
+    EXPECT_EQ(b.findPlayerViewByPinId(0), b.seatView(0)) << "before numbering every piece has id 0";
+    numberPieces();
+    for (PinView* pin : b.pinList) {
+        SCOPED_TRACE(pin->id);
+        ludo::match::PlayerView* seat = b.findPlayerViewByPinId(pin->id);
+        ASSERT_NE(seat, nullptr);
+        EXPECT_EQ(seat->diceColor, pin->pinColor);
+        EXPECT_NE(std::find(seat->pinViewList.begin(), seat->pinViewList.end(), pin),
+                  seat->pinViewList.end());
+    }
+    EXPECT_EQ(b.findPlayerViewByPinId(17), nullptr);
+
+    b.seatView(1)->userName = "bob";
+    b.seatView(2)->userName = "carol";
+    b.seatView(3)->userName = "bob";
+    EXPECT_EQ(b.findPlayerViewByUsername("carol"), b.seatView(2));
+    EXPECT_EQ(b.findPlayerViewByUsername("bob"), b.seatView(1)) << "the first seat of that name";
+    EXPECT_EQ(b.findPlayerViewByUsername("Bob"), nullptr);
+    EXPECT_EQ(b.findPlayerViewByUsername(""), nullptr) << "seat 0 is empty, and an empty seat is nobody";
+}
+
+TEST_F(BoardViewTest, EveryBoardStartRequestsBothBannersAndTheFullScreenAdvert) {
+    using Call = ludo::engine::HeadlessAdService::Call;
+    auto& ads = dynamic_cast<ludo::engine::HeadlessAdService&>(*ludo::engine::Services::instance().adverts);
+    for (const char* scene : {"Board", "LocalPlayerBoard", "withComputerPlayerBoard"}) {
+        SCOPED_TRACE(scene);
+        ads.calls.clear();
+        ads.bannerShown[0] = ads.bannerShown[1] = false;
+        loadBoard("RedPinToggle", "2playerToggle", scene);
+        ASSERT_NE(ludo::services::AdManager::instance, nullptr);
+        const std::string unit = ludo::services::AdManager::instance->bannerID;
+        const std::string full = ludo::services::AdManager::instance->fullScreenAddID;
+        auto asked = [&](const Call& c) {
+            return std::find(ads.calls.begin(), ads.calls.end(), c) != ads.calls.end();
+        };
+        EXPECT_TRUE(asked({"loadBanner", "Middle:" + unit}));
+        EXPECT_TRUE(asked({"loadBanner", "Bottom:" + unit}));
+        EXPECT_TRUE(asked({"loadInterstitial", full}));
+        EXPECT_TRUE(ads.bannerShown[0]) << "the bottom banner shows during the game";
+        EXPECT_FALSE(ads.bannerShown[1]) << "the middle banner waits for the leave dialog";
+    }
 }
 
 } // namespace

@@ -244,7 +244,7 @@ TEST_F(ApiServerTest, KycSubmissionsAreListedAndAPictureUploadChangesTheProfile)
     });
     std::vector<std::uint8_t> jpeg{0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 'J',  'F',
                                    'I',  'F',  0,    1,    1, 0,    0xff, 0xd9};
-    client.UploadFileByte(jpeg);
+    client.UploadFileByte(settings().apiBaseUrl + "api/v1/profileimageupdate", jpeg);
     run(client, uploaded);
     ASSERT_TRUE(uploaded.body);
     const json::value u = json::parse(*uploaded.body);

@@ -437,7 +437,7 @@ TEST_F(ApiClientTest, UploadFileByteSendsTheStoredTokenAndReportsTheAnswer) {
         std::optional<std::string> reported;
         client().setUploadImageDone([&](const std::string& text) { reported = text; });
         const Bytes jpeg = jpegOf(4, 4);
-        client().UploadFileByte(jpeg);
+        client().UploadFileByte(url("api/v1/profileimageupdate"), jpeg);
         ASSERT_TRUE(pumpIdle());
         EXPECT_EQ(reported, c.reported);
         const RecordedRequest r = server.lastRequest("/api/v1/profileimageupdate");
@@ -487,8 +487,8 @@ TEST_F(ApiClientTest, SecretsNeverReachTheLog) {
     server.route("GET", "/api/v1/appsetting", [](const RecordedRequest&) { return Reply{200, "{}"}; });
     client().wsPost(url("api/v1/fcm"), {{"token", kAccessToken}}, nullptr, nullptr); // 404: logged error
     client().wsGet(url("api/v1/appsetting?token=") + kAccessToken, nullptr, nullptr);
-    client().UploadFileByte(jpegOf(2, 2));
-    client().UploadFileByte(Bytes{});
+    client().UploadFileByte(url("api/v1/profileimageupdate"), jpegOf(2, 2));
+    client().UploadFileByte(url("api/v1/profileimageupdate"), Bytes{});
     client().wsGetQuill(url("api/v1/ludoquilladmanage?key=") + kAuthorizationToken, nullptr);
     client().wsGetQuill("https://127.0.0.1:1/api?key=" + std::string(kAuthorizationToken), nullptr);
     ASSERT_TRUE(pumpIdle());
