@@ -108,7 +108,7 @@ TEST(GameServerTest, LoginRefusalsAndPasswordLoginIssueAWorkingToken) {
             EXPECT_FALSE(c.last("_login_error")->Data().GetUtfString("message").empty());
             continue;
         }
-        ASSERT_TRUE(c.waitFor("PROFILE_EVENT"));
+        ASSERT_TRUE(c.until([&] { return c.last("PROFILE_EVENT") != nullptr; }));
         const std::string token = c.last("PROFILE_EVENT")->Data().GetUtfString("token");
         EXPECT_EQ(token.size(), 64u);
         Client again(server);
@@ -142,7 +142,7 @@ TEST(GameServerTest, RegistrationChecksItsFieldsAndSignsTheNewPlayerIn) {
         ASSERT_TRUE(c.until([&] { return c.last("_register") || c.last("_register_error"); }));
         ASSERT_NE(c.last(k.reply), nullptr) << k.email << " " << k.password;
         if (std::string(k.reply) == "_register") {
-            ASSERT_TRUE(c.waitFor("PROFILE_EVENT"));
+            ASSERT_TRUE(c.until([&] { return c.last("PROFILE_EVENT") != nullptr; }));
             EXPECT_EQ(c.last("PROFILE_EVENT")->Data().GetUtfString("fullName"), "New Player");
         }
     }
