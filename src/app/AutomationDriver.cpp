@@ -355,8 +355,8 @@ json::object AutomationDriver::prefs(const json::object& cmd) {
     // A change the disk did not take is still seen by the game (from memory) but lost at exit, so
     // the driver must not call it done.
     auto notStored = [&](const char* what) {
-        return fail("\"" + std::string(k) + "\" was " + what + " for this run only; it is not stored: " +
-                    store.writeProblem());
+        return fail("\"" + std::string(k) + "\" was " + what +
+                    " for this run only; it is not stored: " + store.writeProblem());
     };
     if (*op == "set") {
         const json::value* value = cmd.if_contains("value");

@@ -110,8 +110,8 @@ SpritePtr ImageDecoder::decode(std::span<const std::uint8_t> bytes, std::string 
     stbMemory::blockLimit = SIZE_MAX;
     if (!pixels) {
         if (stbMemory::refused)
-            Log::warn("Cannot decode {}: its data unpacks to more than a {}x{} picture holds", label, headerWidth,
-                      headerHeight);
+            Log::warn("Cannot decode {}: its data unpacks to more than a {}x{} picture holds", label,
+                      headerWidth, headerHeight);
         else
             Log::warn("Cannot decode {}: {}", label, stbi_failure_reason());
         return nullptr;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <limits>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -89,15 +89,14 @@ constexpr mode_t fileMode = S_IRUSR | S_IWUSR;
 // a file of ours that an older build or another tool left wider. Anything unusable is left to
 // SQLite, whose open then reports why.
 void makePrivate(const std::filesystem::path& file, bool create) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0),
-                          fileMode);
+    const int fd =
+        ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0), fileMode);
     if (fd < 0) return;
     struct stat st {};
+    // Quietly: the settings hold nothing secret (the protected store does), only the player's own.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        (st.st_mode & 07777) != fileMode && ::fchmod(fd, fileMode) == 0 && (st.st_mode & 07177) != 0) {
-        // The umask only takes bits away, so wider bits mean the file was there before.
-        Log::warn("Stored settings: {} had mode {:o}; set it to 600", file.string(), st.st_mode & 07777);
-    }
+        (st.st_mode & 07777) != fileMode)
+        ::fchmod(fd, fileMode);
     ::close(fd);
 }
 
@@ -354,7 +353,7 @@ void Prefs::noteFailure(int rc) {
 }
 
 std::string Prefs::writeProblem() const {
-    if (!db_) return "the stored settings are kept in memory only in this run";
+    if (!db_) return "the stored settings have no usable file in this run";
     return lastFailure_;
 }
 

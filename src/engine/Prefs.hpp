@@ -29,9 +29,9 @@ public:
     /// The store's file inside the data folder.
     static constexpr const char* fileName = "prefs.sqlite3";
 
-    /// Opens (or creates) the store in `dataDir`, creating the folder (mode 700) when needed. An unreadable file
-    /// is moved aside as "<name>.corrupt" and a fresh store started (one log line). Null when the
-    /// folder or file cannot be used at all (also one log line).
+    /// Opens (or creates) the store in `dataDir`, creating the folder (mode 700) when needed. An unreadable
+    /// file is moved aside as "<name>.corrupt" and a fresh store started (one log line). Null when the folder
+    /// or file cannot be used at all (also one log line).
     static std::unique_ptr<Prefs> open(const std::filesystem::path& dataDir);
     /// A store that lives only as long as the object (tests, or a fallback when the disk fails). Its
     /// writes are never durable, so they report false.
