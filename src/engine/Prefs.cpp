@@ -322,8 +322,11 @@ int Prefs::store(std::string_view key) {
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    // A failed commit is rolled back by SQLite; make sure no transaction is left open all the same.
-    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(db_)) run(db_, "ROLLBACK");
+    if (rc != SQLITE_DONE) {
+        lastFailure_ = describe(db_, rc);
+        // A failed commit is rolled back by SQLite; make sure no transaction is left open all the same.
+        if (!sqlite3_get_autocommit(db_)) run(db_, "ROLLBACK");
+    }
     return rc;
 }
 
@@ -332,7 +335,7 @@ bool Prefs::persist(std::string_view key) {
     const int rc = store(key);
     if (rc != SQLITE_DONE) {
         if (!unsaved_.contains(key)) unsaved_.emplace(key);
-        noteFailure(rc);
+        noteFailure();
         return false;
     }
     if (const auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
@@ -342,8 +345,7 @@ bool Prefs::persist(std::string_view key) {
     return true;
 }
 
-void Prefs::noteFailure(int rc) {
-    lastFailure_ = describe(db_, rc);
+void Prefs::noteFailure() {
     if (failureLogged_) return;
     failureLogged_ = true;
     // Once per run: a full or read-only disk fails every write, and the game goes on from memory.
@@ -420,12 +422,13 @@ bool Prefs::deleteAll() {
     const int rc = sqlite3_step(removeAll_);
     sqlite3_reset(removeAll_);
     if (rc != SQLITE_DONE) {
+        lastFailure_ = describe(db_, rc);
         if (!sqlite3_get_autocommit(db_)) run(db_, "ROLLBACK");
         // The disk still holds these; each is removed there once writes work again.
         for (const auto& [key, value] : values_)
             unsaved_.insert(key);
         values_.clear();
-        noteFailure(rc);
+        noteFailure();
         return false;
     }
     values_.clear();

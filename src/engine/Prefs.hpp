@@ -86,7 +86,8 @@ private:
     int store(std::string_view key);
     /// Stores the key and, once the disk takes writes again, what earlier writes left in memory only.
     bool persist(std::string_view key);
-    void noteFailure(int rc);
+    /// Logs the first write the disk refused (lastFailure_ says why); later ones only report false.
+    void noteFailure();
     void finalizeStatements();
 
     sqlite3* db_ = nullptr;
