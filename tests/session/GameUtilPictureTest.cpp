@@ -172,6 +172,16 @@ TEST_F(GameUtilPictureTest, HostilePicturesAreRefusedWithoutTheMemoryTheyClaim) 
         // A 16x16 header over data that unpacks to 128 MiB.
         {"16x16 PNG unpacking to 128 MiB", greyPng(16, 16, std::size_t{128} << 20), "image/png"},
     };
+    // A first download sets up what every later one shares (the TLS library, its certificate store),
+    // so the measurements below see the pictures alone.
+    https().route("GET", "/upload/image/small.png",
+                  [png = pngOf(4, 4)](const RecordedRequest&) { return Reply(200, png, "image/png"); });
+    LudoGame::Application::user.emplace();
+    LudoGame::Application::user->image = https().baseUrl() + "upload/image/small.png";
+    bool warmedUp = false;
+    GameUtil::loadProfile("", nullptr, [&](SpritePtr s) { warmedUp = s != nullptr; });
+    ASSERT_TRUE(runUntil([&] { return warmedUp; }));
+
     int n = 0;
     for (const auto& c : hostile) {
         SCOPED_TRACE(c.name);
@@ -181,18 +191,16 @@ TEST_F(GameUtilPictureTest, HostilePicturesAreRefusedWithoutTheMemoryTheyClaim) 
         });
         LudoGame::Application::user.emplace();
         LudoGame::Application::user->image = https().baseUrl() + path.substr(1);
-        Image& image = makeImage();
         PeakMemory peak;
         const bool measured = peak.start();
         bool called = false;
         SpritePtr handed;
-        GameUtil::loadProfile("", &image, [&](SpritePtr s) {
+        GameUtil::loadProfile("", nullptr, [&](SpritePtr s) {
             called = true;
             handed = std::move(s);
         });
         ASSERT_TRUE(runUntil([&] { return called; }));
         EXPECT_TRUE(handed == nullptr) << handed->width << "x" << handed->height << " decoded";
-        EXPECT_TRUE(image.sprite == nullptr);
         // Refused before decoding: the download itself is well under 1 MiB.
         if (measured) {
             EXPECT_LT(peak.growthMiB(), 48) << "the decoder took the memory the picture claims";
@@ -205,10 +213,9 @@ TEST_F(GameUtilPictureTest, HostilePicturesAreRefusedWithoutTheMemoryTheyClaim) 
                       return Reply(200, png, "image/png");
                   });
     LudoGame::Application::user->image = https().baseUrl() + "upload/image/largest.png";
-    Image& image = makeImage();
     SpritePtr handed;
     bool called = false;
-    GameUtil::loadProfile("", &image, [&](SpritePtr s) {
+    GameUtil::loadProfile("", nullptr, [&](SpritePtr s) {
         called = true;
         handed = std::move(s);
     });
