@@ -352,9 +352,16 @@ json::object AutomationDriver::prefs(const json::object& cmd) {
         }
         return a;
     }
+    // A change the disk did not take is still seen by the game (from memory) but lost at exit, so
+    // the driver must not call it done.
+    auto notStored = [&](const char* what) {
+        return fail("\"" + std::string(k) + "\" was " + what +
+                    " for this run only; it is not stored: " + store.writeProblem());
+    };
     if (*op == "set") {
         const json::value* value = cmd.if_contains("value");
         if (!value) return fail("missing \"value\"");
+        bool stored = false;
         switch (*kind) {
         case engine::Prefs::Kind::Int: {
             const bool integral =
@@ -364,28 +371,29 @@ json::object AutomationDriver::prefs(const json::object& cmd) {
             if (!value->is_number() || !integral || d < std::numeric_limits<int>::min() ||
                 d > std::numeric_limits<int>::max())
                 return fail("\"value\" must be a whole number that fits an int");
-            store.setInt(k, static_cast<int>(d));
+            stored = store.setInt(k, static_cast<int>(d));
             break;
         }
         case engine::Prefs::Kind::Float: {
             if (!value->is_number() || !std::isfinite(value->to_number<double>()) ||
                 std::fabs(value->to_number<double>()) > std::numeric_limits<float>::max())
                 return fail("\"value\" must be a finite number");
-            store.setFloat(k, static_cast<float>(value->to_number<double>()));
+            stored = store.setFloat(k, static_cast<float>(value->to_number<double>()));
             break;
         }
         case engine::Prefs::Kind::String:
             if (!value->is_string()) return fail("\"value\" must be a string");
-            store.setString(k, value->get_string());
+            stored = store.setString(k, value->get_string());
             break;
         }
+        if (!stored) return notStored("set");
         json::object a = ok();
         a["key"] = k;
         return a;
     }
     if (*op == "delete") {
         const bool existed = store.hasKey(k);
-        store.deleteKey(k);
+        if (!store.deleteKey(k)) return notStored("deleted");
         json::object a = ok();
         a["key"] = k;
         a["existed"] = existed;

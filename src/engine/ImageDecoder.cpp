@@ -1,12 +1,45 @@
 #include "engine/ImageDecoder.hpp"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "engine/Log.hpp"
 
+namespace ludo::engine::stbMemory {
+namespace {
+
+// The largest block the decoder may take during one decode on this thread. A header's size is
+// checked before decoding, but a PNG's compressed data can unpack to far more than its header says
+// (a few hundred KiB to gigabytes); the decoder would keep growing its buffer.
+thread_local std::size_t blockLimit = SIZE_MAX;
+thread_local bool refused = false;
+
+void* take(std::size_t size) {
+    if (size > blockLimit) {
+        refused = true;
+        return nullptr;
+    }
+    return std::malloc(size);
+}
+
+void* grow(void* block, std::size_t size) {
+    if (size > blockLimit) {
+        refused = true;
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
+} // namespace
+} // namespace ludo::engine::stbMemory
+
 // Only the formats the client meets, only from memory, and a bound on the size.
+#define STBI_MALLOC(size) ludo::engine::stbMemory::take(size)
+#define STBI_REALLOC(block, size) ludo::engine::stbMemory::grow(block, size)
+#define STBI_FREE(block) std::free(block)
 #define STBI_MAX_DIMENSIONS 16384
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -50,7 +83,8 @@ int checkedStride(const ImageDecoder::Pixels& p, const char* what) {
 
 } // namespace
 
-SpritePtr ImageDecoder::decode(std::span<const std::uint8_t> bytes, std::string name) {
+SpritePtr ImageDecoder::decode(std::span<const std::uint8_t> bytes, std::string name, int sideLimit) {
+    const int limit = std::clamp(sideLimit, 1, maxSide);
     const auto label = name.empty() ? std::string("picture") : name;
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         Log::warn("Cannot decode {}: {} bytes", label, bytes.size());
@@ -62,13 +96,24 @@ SpritePtr ImageDecoder::decode(std::span<const std::uint8_t> bytes, std::string 
         Log::warn("Cannot decode {}: not a PNG or JPEG picture ({})", label, stbi_failure_reason());
         return nullptr;
     }
-    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
-        Log::warn("Cannot decode {}: {}x{} is larger than {} on a side", label, w, h, maxSide);
+    if (w <= 0 || h <= 0 || w > limit || h > limit) {
+        Log::warn("Cannot decode {}: {}x{} is larger than {} on a side", label, w, h, limit);
         return nullptr;
     }
+    // No block of a real picture this size is larger: 16-bit RGBA rows with their filter bytes,
+    // doubled once as the PNG reader grows its buffer, or the compressed data gathered (twice its size).
+    const auto side = [](int n) { return static_cast<std::size_t>(n) + 32; };
+    stbMemory::blockLimit = std::max(16 * side(w) * side(h), 2 * bytes.size()) + (1u << 20);
+    stbMemory::refused = false;
+    const int headerWidth = w, headerHeight = h;
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &comp, 4);
+    stbMemory::blockLimit = SIZE_MAX;
     if (!pixels) {
-        Log::warn("Cannot decode {}: {}", label, stbi_failure_reason());
+        if (stbMemory::refused)
+            Log::warn("Cannot decode {}: its data unpacks to more than a {}x{} picture holds", label,
+                      headerWidth, headerHeight);
+        else
+            Log::warn("Cannot decode {}: {}", label, stbi_failure_reason());
         return nullptr;
     }
     auto sprite = std::make_shared<Sprite>();
@@ -87,7 +132,7 @@ SpritePtr ImageDecoder::decodeFile(const std::filesystem::path& file, std::strin
         return nullptr;
     }
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return decode(bytes, name.empty() ? file.string() : std::move(name));
+    return decode(bytes, name.empty() ? file.string() : std::move(name), maxSide);
 }
 
 std::optional<std::vector<std::uint8_t>> ImageDecoder::encodePng(const Pixels& p) {

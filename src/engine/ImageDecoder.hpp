@@ -18,8 +18,13 @@ namespace ludo::engine {
 
 class ImageDecoder {
 public:
-    /// Pictures wider or taller than this are refused, so hostile headers cannot exhaust memory.
+    /// Pictures from this device (assets, the player's own photos) wider or taller than this are
+    /// refused; the encoders take no more either.
     static constexpr int maxSide = 8192;
+    /// The bound for pictures from outside. Avatars and identity photos are shown a few hundred
+    /// points wide, so this is ample, and it keeps one small hostile picture from claiming more than
+    /// 16 MiB of pixels.
+    static constexpr int maxNetworkSide = 2048;
 
     /// Uncompressed pixels to encode: rows from the top, `channels` bytes per pixel (1 grey,
     /// 2 grey+alpha, 3 RGB, 4 RGBA), `stride` bytes per row (0: width * channels).
@@ -31,9 +36,13 @@ public:
         int stride = 0;
     };
 
-    /// PNG or JPEG bytes to an RGBA sprite named `name`; none for anything else.
-    static SpritePtr decode(std::span<const std::uint8_t> bytes, std::string name = {});
-    /// Reads and decodes a picture file; none when it is missing or not a picture.
+    /// PNG or JPEG bytes to an RGBA sprite named `name`; none for anything else. A picture whose
+    /// header gives a side above `sideLimit` (at most maxSide) is refused before any pixel memory is
+    /// taken, and so is one whose data unpacks to more than such a picture holds.
+    static SpritePtr decode(std::span<const std::uint8_t> bytes, std::string name = {},
+                            int sideLimit = maxNetworkSide);
+    /// Reads and decodes a picture file of this device (bound: maxSide); none when it is missing or
+    /// not a picture.
     static SpritePtr decodeFile(const std::filesystem::path& file, std::string name = {});
 
     /// PNG bytes of the pixels; none when the description does not fit the data.

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 #include <sqlite3.h>
 
+#include "engine/DataFolder.hpp"
 #include "engine/Log.hpp"
 
 namespace ludo::engine {
@@ -80,6 +82,24 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
     return target;
 }
 
+constexpr mode_t fileMode = S_IRUSR | S_IWUSR;
+
+// Creates the store's file private to the user before SQLite opens it (SQLite would create it with
+// 644 less the umask; its log and index files copy the main file's mode), and narrows the mode of
+// a file of ours that an older build or another tool left wider. Anything unusable is left to
+// SQLite, whose open then reports why.
+void makePrivate(const std::filesystem::path& file, bool create) {
+    const int fd =
+        ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0), fileMode);
+    if (fd < 0) return;
+    struct stat st {};
+    // Quietly: the settings hold nothing secret (the protected store does), only the player's own.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 07777) != fileMode)
+        ::fchmod(fd, fileMode);
+    ::close(fd);
+}
+
 void syncDirectory(const std::filesystem::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -113,8 +133,7 @@ std::unique_ptr<Prefs> Prefs::openInMemory() {
 
 std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& dataDir) {
     std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) {
+    if (!createPrivateFolder(dataDir, ec)) {
         Log::error("Stored settings: cannot create the data folder {}: {}", dataDir.string(), ec.message());
         return nullptr;
     }
@@ -154,6 +173,10 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& dataDir) {
 
 std::unique_ptr<Prefs> Prefs::openFile(const std::filesystem::path& file, std::string* whyNot,
                                        bool* corrupt) {
+    makePrivate(file, true);
+    // Leftovers of a run that ended abruptly are reused by SQLite as they are.
+    makePrivate(withSuffix(file, "-wal"), false);
+    makePrivate(withSuffix(file, "-shm"), false);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -260,40 +283,80 @@ bool Prefs::load(std::string* whyNot) {
     return true;
 }
 
-void Prefs::write(std::string_view key, const Value& value) {
+bool Prefs::write(std::string_view key, const Value& value) {
     if (key.empty()) {
         Log::warn("Stored settings: refused a write with an empty key");
-        return;
+        return false;
     }
     if (const auto* f = std::get_if<float>(&value); f && std::isnan(*f)) {
         // SQLite keeps NaN as NULL, which would read back as another kind.
         Log::warn("Stored settings: refused NaN for key {}", key);
-        return;
+        return false;
     }
     auto it = values_.find(key);
-    if (it != values_.end() && it->second == value) return;
+    if (it != values_.end() && it->second == value && !unsaved_.contains(key)) return db_ != nullptr;
     if (it == values_.end())
         it = values_.emplace(std::string(key), value).first;
     else
         it->second = value;
-    if (!db_) return;
+    return persist(key);
+}
 
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (const auto* i = std::get_if<int>(&value)) {
-        sqlite3_bind_int(upsert_, 2, kindInt);
-        sqlite3_bind_int(upsert_, 3, *i);
-    } else if (const auto* f = std::get_if<float>(&value)) {
-        sqlite3_bind_int(upsert_, 2, kindFloat);
-        sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
-    } else {
-        const auto& s = std::get<std::string>(value);
-        sqlite3_bind_int(upsert_, 2, kindString);
-        sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+int Prefs::store(std::string_view key) {
+    const auto it = values_.find(key);
+    sqlite3_stmt* st = it == values_.end() ? remove_ : upsert_;
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (it != values_.end()) {
+        if (const auto* i = std::get_if<int>(&it->second)) {
+            sqlite3_bind_int(st, 2, kindInt);
+            sqlite3_bind_int(st, 3, *i);
+        } else if (const auto* f = std::get_if<float>(&it->second)) {
+            sqlite3_bind_int(st, 2, kindFloat);
+            sqlite3_bind_double(st, 3, static_cast<double>(*f));
+        } else {
+            const auto& text = std::get<std::string>(it->second);
+            sqlite3_bind_int(st, 2, kindString);
+            sqlite3_bind_text(st, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
     }
-    const int rc = sqlite3_step(upsert_);
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    if (rc != SQLITE_DONE) Log::error("Stored settings: could not write key {}: {}", key, describe(db_, rc));
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE) {
+        lastFailure_ = describe(db_, rc);
+        // A failed commit is rolled back by SQLite; make sure no transaction is left open all the same.
+        if (!sqlite3_get_autocommit(db_)) run(db_, "ROLLBACK");
+    }
+    return rc;
+}
+
+bool Prefs::persist(std::string_view key) {
+    if (!db_) return false;
+    const int rc = store(key);
+    if (rc != SQLITE_DONE) {
+        if (!unsaved_.contains(key)) unsaved_.emplace(key);
+        noteFailure();
+        return false;
+    }
+    if (const auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
+    // The disk takes writes again: hand it what earlier writes could not.
+    while (!unsaved_.empty() && store(*unsaved_.begin()) == SQLITE_DONE)
+        unsaved_.erase(unsaved_.begin());
+    return true;
+}
+
+void Prefs::noteFailure() {
+    if (failureLogged_) return;
+    failureLogged_ = true;
+    // Once per run: a full or read-only disk fails every write, and the game goes on from memory.
+    Log::error("Stored settings: cannot write to {} ({}); changes are kept in memory only until writes work "
+               "again",
+               path_.string(), lastFailure_);
+}
+
+std::string Prefs::writeProblem() const {
+    if (!db_) return "the stored settings have no usable file in this run";
+    return lastFailure_;
 }
 
 int Prefs::getInt(std::string_view key, int defaultValue) const {
@@ -317,14 +380,14 @@ std::string Prefs::getString(std::string_view key, std::string_view defaultValue
     return v ? *v : std::string(defaultValue);
 }
 
-void Prefs::setInt(std::string_view key, int value) {
-    write(key, Value(value));
+bool Prefs::setInt(std::string_view key, int value) {
+    return write(key, Value(value));
 }
-void Prefs::setFloat(std::string_view key, float value) {
-    write(key, Value(value));
+bool Prefs::setFloat(std::string_view key, float value) {
+    return write(key, Value(value));
 }
-void Prefs::setString(std::string_view key, std::string_view value) {
-    write(key, Value(std::in_place_type<std::string>, value));
+bool Prefs::setString(std::string_view key, std::string_view value) {
+    return write(key, Value(std::in_place_type<std::string>, value));
 }
 
 bool Prefs::hasKey(std::string_view key) const {
@@ -344,24 +407,33 @@ std::optional<Prefs::Kind> Prefs::kindOf(std::string_view key) const {
     }
 }
 
-void Prefs::deleteKey(std::string_view key) {
+bool Prefs::deleteKey(std::string_view key) {
     const auto it = values_.find(key);
-    if (it == values_.end()) return;
-    values_.erase(it);
-    if (!db_) return;
-    sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(remove_);
-    sqlite3_reset(remove_);
-    sqlite3_clear_bindings(remove_);
-    if (rc != SQLITE_DONE) Log::error("Stored settings: could not delete key {}: {}", key, describe(db_, rc));
+    if (it == values_.end() && !unsaved_.contains(key)) return db_ != nullptr;
+    if (it != values_.end()) values_.erase(it);
+    return persist(key);
 }
 
-void Prefs::deleteAll() {
-    values_.clear();
-    if (!db_) return;
+bool Prefs::deleteAll() {
+    if (!db_) {
+        values_.clear();
+        return false;
+    }
     const int rc = sqlite3_step(removeAll_);
     sqlite3_reset(removeAll_);
-    if (rc != SQLITE_DONE) Log::error("Stored settings: could not delete all keys: {}", describe(db_, rc));
+    if (rc != SQLITE_DONE) {
+        lastFailure_ = describe(db_, rc);
+        if (!sqlite3_get_autocommit(db_)) run(db_, "ROLLBACK");
+        // The disk still holds these; each is removed there once writes work again.
+        for (const auto& [key, value] : values_)
+            unsaved_.insert(key);
+        values_.clear();
+        noteFailure();
+        return false;
+    }
+    values_.clear();
+    unsaved_.clear();
+    return true;
 }
 
 bool Prefs::save() {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/DataFolder.hpp"
 #include "engine/Log.hpp"
 
 namespace ludo::engine {
@@ -100,8 +101,7 @@ std::unique_ptr<ProtectedStore> ProtectedStore::openInMemory() {
 
 std::unique_ptr<ProtectedStore> ProtectedStore::open(const std::filesystem::path& dataDir) {
     std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) {
+    if (!createPrivateFolder(dataDir, ec)) {
         Log::error("Protected store: cannot create the data folder {}: {}", dataDir.string(), ec.message());
         return nullptr;
     }

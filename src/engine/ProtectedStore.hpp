@@ -20,7 +20,8 @@ public:
     /// The store's file inside the data folder.
     static constexpr const char* fileName = "protected.store";
 
-    /// Opens the store in `dataDir` (created when missing). An unreadable file is moved aside as
+    /// Opens the store in `dataDir` (created with mode 700 when missing). An unreadable file is moved aside
+    /// as
     /// "<name>.corrupt" and the store starts empty (one log line). Null when the file is unsafe
     /// to use (a symbolic link, not a regular file, another user's) or cannot be read.
     static std::unique_ptr<ProtectedStore> open(const std::filesystem::path& dataDir);

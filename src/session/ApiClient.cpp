@@ -526,8 +526,8 @@ void ApiClient::UploadFileByte(const std::string& url, std::vector<std::uint8_t>
 // ---------------------------------------------------------------------------------------------------
 // Pictures
 
-SpritePtr ApiClient::decodePicture(std::span<const std::uint8_t> bytes, std::string label) {
-    SpritePtr decoded = engine::ImageDecoder::decode(bytes, std::move(label));
+SpritePtr ApiClient::decodePicture(std::span<const std::uint8_t> bytes, std::string label, int sideLimit) {
+    SpritePtr decoded = engine::ImageDecoder::decode(bytes, std::move(label), sideLimit);
     if (!decoded) return nullptr;
     auto sprite = std::make_shared<Sprite>(*decoded);
     sprite->pivot = {0.5f, 0.5f};
@@ -593,7 +593,8 @@ std::optional<std::vector<std::uint8_t>> ApiClient::readLocalFile(const std::str
 SpritePtr ApiClient::loadLocalPicture(const std::string& path) {
     const auto bytes = readLocalFile(path);
     if (!bytes) return nullptr;
-    return decodePicture(*bytes, getFilenameFromPath(path));
+    // The player's own photo (a camera's is larger than any screen) is cropped and scaled after this.
+    return decodePicture(*bytes, getFilenameFromPath(path), engine::ImageDecoder::maxSide);
 }
 
 void ApiClient::loadImageFromFile(const std::string& path, const ImageTarget& output) {

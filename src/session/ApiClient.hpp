@@ -27,6 +27,7 @@
 
 #include <curl/curl.h>
 
+#include "engine/ImageDecoder.hpp"
 #include "engine/Sprite.hpp"
 #include "session/CertPublicKey.hpp"
 
@@ -107,8 +108,10 @@ public:
 
     /// The fields the hashed GET hashes: every key[=value] of the query (the last of a repeated key).
     static FormFields queryFields(std::string_view url);
-    /// Decodes PNG or JPEG bytes into a sprite (pivot at the centre, 10 pixels per unit); nullptr if not.
-    static engine::SpritePtr decodePicture(std::span<const std::uint8_t> bytes, std::string label);
+    /// Decodes PNG or JPEG bytes into a sprite (pivot at the centre, 10 pixels per unit); nullptr if not,
+    /// or if a side is above `sideLimit` (pictures from the network; the player's own files pass more).
+    static engine::SpritePtr decodePicture(std::span<const std::uint8_t> bytes, std::string label,
+                                           int sideLimit = engine::ImageDecoder::maxNetworkSide);
     /// `url` without its query and fragment, for log lines.
     static std::string redactUrl(std::string_view url);
 

@@ -1,7 +1,12 @@
 // The automation driver as its clients meet it: the real binary over stdio and over loopback TCP.
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -329,6 +334,80 @@ TEST(AutomationDriverTest, StoredSettingsRoundTripAndSurviveARestart) {
     EXPECT_TRUE(gone.at("value").is_null());
     // Asked as another kind than it holds, a key reads as absent.
     EXPECT_TRUE(d.ask(R"({"cmd":"prefs","op":"get","key":"coins","type":"string"})").at("value").is_null());
+}
+
+// A driver started on a disk that takes no bytes: every file the program writes is held to size 0
+// (the kernel's file-size limit, which the child inherits and which binds the superuser too), or,
+// for an ordinary user, a data folder without write permission.
+class UnwritableDriver {
+public:
+    enum class How { FullDisk, ReadOnlyFolder };
+    UnwritableDriver(How how, const std::filesystem::path& dataDir) : dataDir_(dataDir) {
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN); // ignored signals stay ignored in the child
+        if (how == How::FullDisk) {
+            rlimit none = previous;
+            none.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &none);
+        } else {
+            std::filesystem::create_directories(dataDir);
+            ::chmod(dataDir.c_str(), 0500);
+        }
+        driver_.emplace(dataDir);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    ~UnwritableDriver() { ::chmod(dataDir_.c_str(), 0700); }
+    Driver& operator*() { return *driver_; }
+
+private:
+    std::filesystem::path dataDir_;
+    std::optional<Driver> driver_;
+};
+
+TEST(AutomationDriverTest, ASettingTheDiskDidNotTakeIsAnErrorButTheGameStillSeesIt) {
+    const struct {
+        const char* name;
+        UnwritableDriver::How how;
+    } cases[] = {
+        {"full disk", UnwritableDriver::How::FullDisk},
+        {"read-only data folder", UnwritableDriver::How::ReadOnlyFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The superuser writes into a read-only folder all the same; the full disk holds for everyone.
+        if (c.how == UnwritableDriver::How::ReadOnlyFolder && ::geteuid() == 0) continue;
+        TempDir data;
+        const auto folder = data.path() / "ludo";
+        {
+            UnwritableDriver unwritable(c.how, folder);
+            Driver& d = *unwritable;
+            for (const char* line : {R"({"cmd":"prefs","op":"set","key":"coins","type":"int","value":1250})",
+                                     R"({"cmd":"prefs","op":"set","key":"name","type":"string","value":"R"})",
+                                     R"({"cmd":"prefs","op":"delete","key":"name"})"}) {
+                const auto a = d.ask(line);
+                EXPECT_FALSE(isOk(a)) << line;
+                EXPECT_NE(errorOf(a).find("not stored"), std::string::npos) << line << " -> " << errorOf(a);
+            }
+            const auto seen = d.ask(R"({"cmd":"prefs","op":"get","key":"coins"})");
+            ASSERT_TRUE(isOk(seen)) << errorOf(seen);
+            EXPECT_EQ(seen.at("value"), 1250) << "the game keeps working from memory";
+            EXPECT_TRUE(isOk(d.ask(R"({"cmd":"quit"})")));
+            EXPECT_EQ(d.process().wait(), 0);
+            // One account of the unusable store, not one per write.
+            const std::string errors = d.process().restOfErrors();
+            std::size_t mentions = 0;
+            for (std::size_t at = errors.find("tored settings"); at != std::string::npos;
+                 at = errors.find("tored settings", at + 1))
+                ++mentions;
+            EXPECT_LE(mentions, 2u) << errors;
+        }
+        // Nothing was stored, as the answers said; on a working disk the same command is stored.
+        Driver d(folder);
+        EXPECT_EQ(d.ask(R"({"cmd":"prefs","op":"get","key":"coins"})").at("exists"), false);
+        EXPECT_TRUE(isOk(d.ask(R"({"cmd":"prefs","op":"set","key":"coins","type":"int","value":1250})")));
+    }
 }
 
 TEST(AutomationDriverTest, EndOfInputEndsCleanlyAndStandardOutputHoldsOnlyAnswers) {

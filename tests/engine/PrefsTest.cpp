@@ -6,6 +6,8 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.hpp"
+#include "engine/ProtectedStore.hpp"
 #include "support/FolderAndLogTest.hpp"
 
 namespace ludo::engine {
@@ -24,6 +27,38 @@ class PrefsTest : public testsupport::FolderAndLogTest {
 protected:
     PrefsTest() : FolderAndLogTest("ludo-prefs") {}
 };
+
+// A disk that takes no more bytes, for real and whoever runs the test (the superuser writes into a
+// read-only folder, but not past the file-size limit): the kernel refuses every write that would
+// grow a file beyond `bytes` with EFBIG, as a full disk refuses it with ENOSPC.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN); // else the kernel's signal ends the process
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift() {
+        if (!active_) return;
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+        active_ = false;
+    }
+    bool active() const { return active_; }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 TEST_F(PrefsTest, ValuesOfEveryKindSurviveARestart) {
     {
@@ -266,6 +301,114 @@ TEST_F(PrefsTest, UnusableFolderGivesNoStoreAndOneLogLine) {
     std::ofstream(blocker) << "x";
     EXPECT_EQ(Prefs::open(blocker / "data"), nullptr);
     EXPECT_EQ(lines().size(), 1u);
+}
+
+TEST_F(PrefsTest, WritesTheDiskRefusesReportFalseLogOnceAndAreKeptInMemoryUntilItTakesThemAgain) {
+    auto prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_TRUE(prefs->setInt("kept", 1));
+    EXPECT_TRUE(prefs->setInt("coins", 1));
+    EXPECT_TRUE(prefs->writeProblem().empty());
+    const auto wal = dir_ / (std::string(Prefs::fileName) + "-wal");
+    ASSERT_TRUE(fs::exists(wal));
+    clearLines();
+    {
+        // Every write appends to the log file, which may not grow any more.
+        FileSizeLimit full(fs::file_size(wal));
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(prefs->setInt("coins", 5));
+        EXPECT_FALSE(prefs->setFloat("volume", 0.5f));
+        EXPECT_FALSE(prefs->setString("name", "Riya"));
+        EXPECT_FALSE(prefs->deleteKey("kept"));
+        EXPECT_FALSE(prefs->setInt("coins", 5)) << "a value only in memory is not durable when set again";
+    }
+    EXPECT_EQ(lines().size(), 1u) << "one line for the failing disk, not one per write";
+    EXPECT_FALSE(prefs->writeProblem().empty());
+    // The game goes on from memory.
+    EXPECT_EQ(prefs->getInt("coins"), 5);
+    EXPECT_EQ(prefs->getFloat("volume"), 0.5f);
+    EXPECT_EQ(prefs->getString("name"), "Riya");
+    EXPECT_FALSE(prefs->hasKey("kept"));
+
+    // The disk takes writes again: the next write carries what was left in memory too.
+    EXPECT_TRUE(prefs->setInt("coins", 5));
+    prefs.reset();
+    prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->getInt("coins"), 5);
+    EXPECT_EQ(prefs->getFloat("volume"), 0.5f);
+    EXPECT_EQ(prefs->getString("name"), "Riya");
+    EXPECT_FALSE(prefs->hasKey("kept"));
+}
+
+TEST_F(PrefsTest, ARemovalOfEverythingTheDiskRefusesIsCarriedByALaterWrite) {
+    auto prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_TRUE(prefs->setInt("a", 1));
+    EXPECT_TRUE(prefs->setString("b", "x"));
+    {
+        FileSizeLimit full(fs::file_size(dir_ / (std::string(Prefs::fileName) + "-wal")));
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(prefs->deleteAll());
+    }
+    EXPECT_FALSE(prefs->hasKey("a"));
+    EXPECT_TRUE(prefs->setInt("c", 3));
+    prefs.reset();
+    prefs = Prefs::open(dir_);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_FALSE(prefs->hasKey("a"));
+    EXPECT_FALSE(prefs->hasKey("b"));
+    EXPECT_EQ(prefs->getInt("c"), 3);
+}
+
+TEST_F(PrefsTest, AStoreWithoutAFileCallsNoWriteDurableButKeepsTheValues) {
+    auto prefs = Prefs::openInMemory();
+    EXPECT_FALSE(prefs->setInt("coins", 5));
+    EXPECT_FALSE(prefs->setInt("coins", 5));
+    EXPECT_FALSE(prefs->setString("name", "Riya"));
+    EXPECT_FALSE(prefs->deleteKey("name"));
+    EXPECT_EQ(prefs->getInt("coins"), 5);
+    EXPECT_FALSE(prefs->hasKey("name"));
+    EXPECT_FALSE(prefs->writeProblem().empty());
+    EXPECT_TRUE(lines().empty()) << "whoever chose a store without a file has said so already";
+}
+
+// The folder and the files in it are the user's alone; a folder that was already there (perhaps one
+// the user chose and shares) keeps its mode.
+TEST_F(PrefsTest, TheDataFolderAndTheStoreFilesArePrivate) {
+    const mode_t oldMask = ::umask(022);
+    const auto fresh = dir_ / "home" / "ludo";
+    {
+        auto prefs = Prefs::open(fresh);
+        ASSERT_NE(prefs, nullptr);
+        EXPECT_TRUE(prefs->setInt("coins", 1));
+        EXPECT_EQ(modeOf(dir_ / "home"), 0700u);
+        EXPECT_EQ(modeOf(fresh), 0700u);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const auto file = fresh / (std::string(Prefs::fileName) + suffix);
+            ASSERT_TRUE(fs::exists(file)) << file;
+            EXPECT_EQ(modeOf(file), 0600u) << file;
+        }
+    }
+    const auto storeFolder = dir_ / "protected";
+    auto store = ProtectedStore::open(storeFolder);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(modeOf(storeFolder), 0700u);
+
+    const auto shared = dir_ / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 0755);
+    // An older build left the file readable by everyone.
+    std::ofstream(shared / Prefs::fileName).flush();
+    ::chmod((shared / Prefs::fileName).c_str(), 0644);
+    {
+        auto prefs = Prefs::open(shared);
+        ASSERT_NE(prefs, nullptr);
+        EXPECT_TRUE(prefs->setInt("coins", 1));
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(modeOf(shared), 0755u);
+    EXPECT_EQ(modeOf(shared / Prefs::fileName), 0600u);
 }
 
 TEST_F(PrefsTest, ProcessWideStoreCanBeReplaced) {

@@ -150,6 +150,63 @@ TEST_F(ResourcesTest, BadPictureBytesGiveNoneAndOneLogLine) {
     }
 }
 
+// A real 16x16 JPEG whose frame header is rewritten to claim width x height: a few hundred bytes that
+// the decoder would expand into the claimed picture (the entropy data it lacks reads as zeros).
+Bytes jpegClaiming(int width, int height) {
+    Bytes jpeg = ImageDecoder::encodeJpeg({16, 16, 4, Bytes(16 * 16 * 4, 0x40)}, 50).value();
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xff || jpeg[i + 1] != 0xc0) continue; // start of a baseline frame
+        jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8), jpeg[i + 6] = static_cast<std::uint8_t>(height);
+        jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8), jpeg[i + 8] = static_cast<std::uint8_t>(width);
+        return jpeg;
+    }
+    ADD_FAILURE() << "the encoder wrote no baseline frame header";
+    return {};
+}
+
+TEST_F(ResourcesTest, PicturesFromOutsideStopAt2048ASideWhileTheDevicesOwnFilesGoFurther) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int width, height; // of the decoded picture, when it is decoded at all
+        bool fromOutside;  // whether a picture from the network is decoded
+    };
+    const Case cases[] = {
+        {"2048 wide", somePng(2048, 2), 2048, 2, true},
+        {"2049 wide", somePng(2049, 2), 2049, 2, false},
+        {"3000 tall", somePng(1, 3000), 1, 3000, false},
+        {"16x16 JPEG that claims 2049x16", jpegClaiming(2049, 16), 2049, 16, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLines();
+        const auto outside = ImageDecoder::decode(c.bytes, "avatar");
+        if (c.fromOutside) {
+            ASSERT_NE(outside, nullptr);
+            EXPECT_EQ(outside->width, c.width);
+            EXPECT_TRUE(lines().empty());
+        } else {
+            EXPECT_EQ(outside, nullptr);
+            ASSERT_EQ(lines().size(), 1u);
+            EXPECT_NE(lines()[0].find("2048"), std::string::npos) << lines()[0];
+        }
+        // The device's own files (assets, the player's photos) keep the larger bound.
+        const auto file = dir_ / "own.picture";
+        writeAll(file, c.bytes);
+        const auto own = ImageDecoder::decodeFile(file);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->width, c.width);
+        EXPECT_EQ(own->height, c.height);
+        const auto photo = ImageDecoder::decode(c.bytes, "photo", ImageDecoder::maxSide);
+        ASSERT_NE(photo, nullptr);
+        EXPECT_EQ(photo->rgba, own->rgba);
+    }
+    // The claim of a whole 8192x8192 picture is refused from its header, before 256 MiB are taken.
+    clearLines();
+    EXPECT_EQ(ImageDecoder::decode(jpegClaiming(8192, 8192), "avatar"), nullptr);
+    EXPECT_EQ(lines().size(), 1u);
+}
+
 TEST_F(ResourcesTest, EncodersRefuseBadDescriptionsWithOneLogLine) {
     const Bytes four(16, 1);
     struct Case {
