@@ -6,7 +6,9 @@
 // BM_PingWhilePasswordsAreTried: one player pings every 100 ms while many other connections try
 // wrong passwords against real accounts as fast as the server answers them (each staying under the
 // per-connection message rate); reports the player's answer latency (p50, p99, max, in ms) and how
-// many password attempts were answered.
+// many password attempts were answered. /0: all from one address against ten accounts; /1: each
+// guesser from an address and against an account of its own, so that the limits per address and
+// account bite late and the hashing itself is the load.
 //
 //   bench_ServerLoadBench [--benchmark_filter=...]
 //     (LUDO_LOAD_CONNECTIONS, LUDO_LOAD_SECONDS; LUDO_GUESS_CONNECTIONS, LUDO_GUESS_SECONDS)
@@ -161,7 +163,11 @@ BENCHMARK(BM_KeepAlive)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 // A connection that hands every decoded message's command to `onMessage`.
 struct MessageClient : std::enable_shared_from_this<MessageClient> {
     MessageClient(asio::io_context& io, const ludo::server::WireCodec& codec) : socket(io), codec(codec) {}
-    void start(std::uint16_t port) {
+    void start(std::uint16_t port, const std::string& from = {}) {
+        if (!from.empty()) {
+            socket.open(tcp::v4());
+            socket.bind({asio::ip::make_address(from), 0});
+        }
         socket.connect({asio::ip::make_address("127.0.0.1"), port});
         readHead();
     }
@@ -203,7 +209,6 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
-constexpr int kAccounts = 10;
 // Each guesser stays under the per-connection rate (20 a second by default).
 constexpr auto kGuessGap = std::chrono::milliseconds(100);
 constexpr auto kPingGap = std::chrono::milliseconds(100);
@@ -212,12 +217,14 @@ void BM_PingWhilePasswordsAreTried(benchmark::State& state) {
     const int guessers = envInt("LUDO_GUESS_CONNECTIONS", 100);
     const int seconds = envInt("LUDO_GUESS_SECONDS", 10);
     using Clock = std::chrono::steady_clock;
+    const bool spread = state.range(0) == 1;
+    const int accounts = spread ? guessers : 10;
     for (auto _ : state) {
         ludo::server::ServerConfig config;
         config.gamePort = 0;
         config.databasePath = ":memory:";
         ludo::server::Database db(config.databasePath);
-        for (int i = 0; i < kAccounts; ++i) {
+        for (int i = 0; i < accounts; ++i) {
             ludo::server::Account a;
             a.userName = a.email = "victim" + std::to_string(i) + "@example.com";
             a.fullName = "Victim";
@@ -247,7 +254,7 @@ void BM_PingWhilePasswordsAreTried(benchmark::State& state) {
             auto gap = std::make_shared<asio::steady_timer>(clientIo);
             const std::string guess =
                 frameOf("_login", {{"LOBBY_NAME", "LUDO_LOBBY"},
-                                   {"USERNAME", "victim" + std::to_string(i % kAccounts) + "@example.com"},
+                                   {"USERNAME", "victim" + std::to_string(i % accounts) + "@example.com"},
                                    {"PASSWORD", "guess-" + std::to_string(i)}});
             auto next = [c, gap, guess, &attempts] {
                 gap->expires_after(kGuessGap);
@@ -264,7 +271,7 @@ void BM_PingWhilePasswordsAreTried(benchmark::State& state) {
                     next();
                 }
             };
-            c->start(server.port());
+            c->start(server.port(), spread ? "127.0.1." + std::to_string(1 + i % 250) : std::string());
             attackers.push_back(c);
             gaps.push_back(gap);
         }
@@ -323,7 +330,12 @@ void BM_PingWhilePasswordsAreTried(benchmark::State& state) {
             latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
     }
 }
-BENCHMARK(BM_PingWhilePasswordsAreTried)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PingWhilePasswordsAreTried)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -800,7 +800,7 @@ TEST(GameServerTest, WrongTableCodesAreLimitedPerConnectionAccountAndAddress) {
     ASSERT_TRUE(guesser.loginByToken(codec, guesserToken));
     int wrong = 0;
     for (; wrong < 12; ++wrong) {
-        std::string guess = ludo::server::PasswordHasher::randomCode(10, "23456789");
+        const std::string guess = "2345678" + std::to_string(100 + wrong);
         if (guess == code) continue;
         const auto answer = join(guesser, guess);
         if (tooMany(answer)) break;
