@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -983,6 +984,33 @@ TEST(GameServerTest, AtTheDescriptorLimitTheServerNeitherSpinsNorFloodsItsLogAnd
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ::close(toChild[1]);
     ::close(fromChild[0]);
+}
+
+TEST(GameServerTest, TheDescriptorLimitIsRaisedToTheHardOneAndTheCapKeepsDescriptorsBack) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit low{64, 128};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
+        const std::uint64_t raised = ludo::server::GameServer::raiseDescriptorLimit();
+        rlimit now{};
+        getrlimit(RLIMIT_NOFILE, &now);
+        _exit(raised == 128 && now.rlim_cur == 128 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    struct Case {
+        int configured;
+        std::uint64_t limit;
+        std::size_t cap;
+    } cases[] = {{2000, 1024, 864}, {2000, 65536, 2000},
+                 {10, 1024, 10},    {2000, 48, 10},
+                 {2000, 20, 10},    {2000, std::numeric_limits<std::uint64_t>::max(), 2000}};
+    for (const Case& k : cases)
+        EXPECT_EQ(ludo::server::GameServer::capFor(k.configured, k.limit), k.cap)
+            << k.configured << " " << k.limit;
 }
 
 } // namespace
