@@ -24,7 +24,8 @@ GameConnection::GameConnection(asio::ip::tcp::socket socket, const WireCodec& co
       lastRefill_(std::chrono::steady_clock::now()) {
     boost::system::error_code ec;
     const auto ep = socket_.remote_endpoint(ec);
-    remote_ = ec ? "?" : ep.address().to_string() + ":" + std::to_string(ep.port());
+    address_ = ec ? "?" : ep.address().to_string();
+    remote_ = ec ? "?" : address_ + ":" + std::to_string(ep.port());
     socket_.set_option(asio::ip::tcp::no_delay(true), ec);
 }
 

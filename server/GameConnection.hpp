@@ -51,11 +51,14 @@ public:
 
     std::uint64_t id() const { return id_; }
     const std::string& remote() const { return remote_; }
+    /// The peer's address without the port (the key of per-address limits).
+    const std::string& address() const { return address_; }
 
     // Session state kept by the game server.
     std::int64_t userId = 0;
     std::string userName;
     std::string sessionId;
+    bool hashing = false; ///< a password of this connection is being checked or hashed
 
 private:
     void readHead();
@@ -72,6 +75,7 @@ private:
     Listener& listener_;
     std::uint64_t id_;
     std::string remote_;
+    std::string address_;
     bool open_ = true;
     std::array<char, 4> head_{};
     std::string body_;

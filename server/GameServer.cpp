@@ -1,13 +1,20 @@
 #include "server/GameServer.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <ctime>
+#include <limits>
+#include <optional>
+#include <thread>
+
+#include <sys/resource.h>
 
 #include <boost/asio/post.hpp>
 #include <spdlog/spdlog.h>
 
 #include "server/PasswordHasher.hpp"
+#include "server/PublicName.hpp"
 #include "server/Replies.hpp"
 
 namespace ludo::server {
@@ -17,9 +24,42 @@ namespace json = boost::json;
 using tcp = asio::ip::tcp;
 using Conn = std::shared_ptr<GameConnection>;
 
+using Clock = std::chrono::steady_clock;
+
 namespace {
 
 constexpr std::size_t kMaxText = 256;
+
+// Wrong passwords: an account gets a few tries, then waits longer after each wrong one; an address
+// (which may be many players behind one router) gets more. Table codes alike, per connection,
+// account and address. Each ceiling stays below the time after which failures are forgotten.
+AttemptLimiter::Policy accountLoginPolicy() {
+    return {5, std::chrono::seconds(1), std::chrono::minutes(5), std::chrono::minutes(30)};
+}
+AttemptLimiter::Policy addressLoginPolicy() {
+    return {20, std::chrono::seconds(1), std::chrono::minutes(5), std::chrono::minutes(30)};
+}
+AttemptLimiter::Policy codeGuessPolicy() {
+    return {5, std::chrono::seconds(2), std::chrono::minutes(1), std::chrono::minutes(10)};
+}
+
+unsigned hashThreads() {
+    // Leave cores to the I/O thread and the API; a few threads keep sign-ins moving.
+    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+}
+// Hashes waiting or running beyond this many per thread are refused as "busy" instead of queued:
+// a sign-in waiting longer than that is better tried again.
+constexpr std::size_t kHashQueuePerThread = 8;
+
+std::string accountKey(std::int64_t userId) {
+    return "user:" + std::to_string(userId);
+}
+
+std::string tryAgainIn(std::string_view what, Clock::duration wait) {
+    const long long seconds = waitSeconds(wait);
+    return std::string(what) + " Please try again in " + std::to_string(seconds) +
+           (seconds == 1 ? " second" : " seconds");
+}
 
 std::string text(const json::object& p, std::string_view key) {
     const json::value* v = p.if_contains(key);
@@ -108,9 +148,39 @@ GameServer::GameServer(asio::io_context& io, const ServerConfig& config, Databas
           {"KYC_DETAIL_REQUEST", &GameServer::kycDetail},
           {"BANK_DETAIL_REQUEST", &GameServer::bankDetail},
       },
-      open_{"_login", "_register", "_ping_pong", "_logout", "GameListRequest", "ForgetPasswordRequest"} {}
+      open_{"_login", "_register", "_ping_pong", "_logout", "GameListRequest", "ForgetPasswordRequest"},
+      acceptPause_(io), accountLogins_(accountLoginPolicy()), addressLogins_(addressLoginPolicy()),
+      codeGuesses_(codeGuessPolicy()), hashers_(hashThreads()) {}
 
-GameServer::~GameServer() = default;
+GameServer::~GameServer() {
+    hashers_.stop();
+    hashers_.join();
+    alive_.reset();
+}
+
+std::uint64_t GameServer::raiseDescriptorLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            lim = raised;
+        else
+            spdlog::warn("could not raise the descriptor limit from {} to {}", lim.rlim_cur, lim.rlim_max);
+    }
+    return lim.rlim_cur == RLIM_INFINITY ? std::numeric_limits<std::uint64_t>::max() : lim.rlim_cur;
+}
+
+std::size_t GameServer::capFor(int configured, std::uint64_t limit) {
+    const auto wanted = static_cast<std::uint64_t>(std::max(configured, 0));
+    if (limit == std::numeric_limits<std::uint64_t>::max()) return static_cast<std::size_t>(wanted);
+    // Kept back: standard streams, the database and its journal, the acceptors, the API's
+    // connections and threads, picture files; more of them when the limit is large.
+    const std::uint64_t reserve = 32 + limit / 8;
+    const std::uint64_t room = limit > reserve ? limit - reserve : limit / 2;
+    return static_cast<std::size_t>(std::min(wanted, room));
+}
 
 void GameServer::start() {
     const tcp::endpoint ep(asio::ip::make_address(config_.bindAddress), config_.gamePort);
@@ -118,6 +188,14 @@ void GameServer::start() {
     acceptor_.set_option(tcp::acceptor::reuse_address(true));
     acceptor_.bind(ep);
     acceptor_.listen();
+    rlimit lim{};
+    const std::uint64_t limit = getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY
+                                    ? lim.rlim_cur
+                                    : std::numeric_limits<std::uint64_t>::max();
+    connectionCap_ = capFor(config_.maxConnections, limit);
+    if (connectionCap_ < static_cast<std::size_t>(std::max(config_.maxConnections, 0)))
+        spdlog::warn("the limit of {} open descriptors leaves room for {} game connections, not {}", limit,
+                     connectionCap_, config_.maxConnections);
     spdlog::info("game server listening on {}:{}", config_.bindAddress, port());
     accept();
 }
@@ -125,6 +203,8 @@ void GameServer::start() {
 void GameServer::stop() {
     boost::system::error_code ec;
     acceptor_.close(ec);
+    acceptPause_.cancel();
+    hashers_.stop(); // queued hashes are dropped; their connections are closing anyway
     auto all = connections_;
     for (const Conn& c : all)
         c->close("server stopping");
@@ -138,23 +218,93 @@ std::uint16_t GameServer::port() const {
     return ec ? 0 : ep.port();
 }
 
+bool GameServer::LogThrottle::allow(Clock::time_point now, long& skipped) {
+    if (now < next) {
+        ++suppressed;
+        return false;
+    }
+    skipped = suppressed;
+    suppressed = 0;
+    next = now + std::chrono::seconds(1);
+    return true;
+}
+
 void GameServer::accept() {
     acceptor_.async_accept([this](const boost::system::error_code& ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-        if (!ec) {
-            if (static_cast<int>(connections_.size()) >= config_.maxConnections) {
-                spdlog::warn("connection refused: {} connections already", connections_.size());
-            } else {
-                auto c = std::make_shared<GameConnection>(std::move(socket), codec_, config_, *this,
-                                                          ++nextConnection_);
-                connections_.insert(c);
-                spdlog::debug("connection {} from {}", c->id(), c->remote());
-                c->start();
-            }
+        if (ec) return acceptFailed(ec);
+        acceptBackoff_ = std::chrono::milliseconds(0);
+        if (connections_.size() >= connectionCap_) {
+            // The socket closes as it goes; a stream of such peers gets one line a second.
+            long skipped = 0;
+            if (refusedLog_.allow(Clock::now(), skipped))
+                spdlog::warn("connection refused: {} connections already ({} more refused before)",
+                             connections_.size(), skipped);
         } else {
-            spdlog::warn("accept failed: {}", ec.message());
+            auto c = std::make_shared<GameConnection>(std::move(socket), codec_, config_, *this,
+                                                      ++nextConnection_);
+            connections_.insert(c);
+            spdlog::debug("connection {} from {}", c->id(), c->remote());
+            c->start();
         }
         accept();
+    });
+}
+
+void GameServer::acceptFailed(const boost::system::error_code& ec) {
+    // Out of descriptors or kernel memory, the waiting peer stays queued and an accept at once
+    // fails again at once: pause (longer while it goes on) so the server neither spins nor floods
+    // its log, and pick up the queue when descriptors are free again.
+    const bool exhausted = ec == asio::error::no_descriptors || ec.value() == ENFILE ||
+                           ec == asio::error::no_buffer_space || ec == asio::error::no_memory;
+    using std::chrono::milliseconds;
+    const milliseconds first = exhausted ? milliseconds(100) : milliseconds(5);
+    acceptBackoff_ = std::clamp(acceptBackoff_ * 2, first, milliseconds(1000));
+    long skipped = 0;
+    if (acceptLog_.allow(Clock::now(), skipped))
+        spdlog::warn("accept failed: {} ({} more failures before); pausing accepts for {} ms", ec.message(),
+                     skipped, acceptBackoff_.count());
+    acceptPause_.expires_after(acceptBackoff_);
+    acceptPause_.async_wait([this](const boost::system::error_code& wait) {
+        if (!wait && acceptor_.is_open()) accept();
+    });
+}
+
+bool GameServer::hashQueueFull() const {
+    return hashesQueued_ >= hashThreads() * kHashQueuePerThread;
+}
+
+template <class Result, class Work, class Done>
+void GameServer::offload(const Conn& c, std::string reply, Work work, Done done) {
+    c->hashing = true;
+    ++hashesQueued_;
+    asio::post(hashers_, [this, alive = std::weak_ptr<char>(alive_), weak = std::weak_ptr<GameConnection>(c),
+                          reply = std::move(reply), work = std::move(work),
+                          done = std::move(done)]() mutable {
+        std::optional<Result> result;
+        std::string failure;
+        try {
+            result = work();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        asio::post(io_, [this, alive, weak, reply = std::move(reply), done = std::move(done),
+                         result = std::move(result), failure = std::move(failure)]() mutable {
+            if (alive.expired()) return; // the server is gone; so is everything the result was for
+            --hashesQueued_;
+            Conn c = weak.lock();
+            if (c) c->hashing = false;
+            if (c && !c->isOpen()) c.reset();
+            try {
+                if (!result) throw std::runtime_error(failure);
+                done(std::move(*result), c);
+            } catch (const std::exception& e) {
+                spdlog::error("{}: {} failed: {}",
+                              c ? "connection " + std::to_string(c->id()) : "a closed connection", reply,
+                              e.what());
+                if (c) c->send(reply, Replies::result(false, "Something went wrong, please try again"));
+            }
+        });
     });
 }
 
@@ -181,6 +331,7 @@ void GameServer::onRequest(const Conn& from, const std::string& command, const j
 
 void GameServer::onClosed(const Conn& c) {
     connections_.erase(c);
+    codeGuesses_.forget("connection:" + std::to_string(c->id()));
     if (!c->userId) return;
     const std::int64_t userId = c->userId;
     for (auto it = online_.lower_bound(userId); it != online_.upper_bound(userId);) {
@@ -262,23 +413,54 @@ void GameServer::signIn(const Conn& c, const Account& a, const std::string& toke
 void GameServer::login(const Conn& c, const json::object& p) {
     const std::string userName = text(p, "USERNAME");
     const std::string password = text(p, "PASSWORD");
-    auto refuse = [&](std::string_view message) {
+    auto refuse = [](const Conn& to, std::string_view message) {
         json::object r = Replies::result(false, message);
         r["reason"] = "";
-        c->send("_login_error", r);
+        to->send("_login_error", r);
     };
     if (password.empty()) {
         // The stored access token travels in USERNAME with an empty password.
         const auto a = db_.accountByToken(userName);
-        if (!a) return refuse("Your session has expired. Please login again");
+        if (!a) return refuse(c, "Your session has expired. Please login again");
         return signIn(c, *a, userName, "_login", "Login successful");
     }
+    if (c->hashing) return refuse(c, "Please wait: your sign-in is being checked");
+    const auto now = Clock::now();
+    const std::string address = c->address();
     const auto a = db_.accountByUserName(userName);
-    if (!a || a->passwordHash.empty() || !PasswordHasher::verify(password, a->passwordHash)) {
-        spdlog::info("connection {}: login refused", c->id());
-        return refuse("Invalid user name or password");
+    Clock::duration wait = addressLogins_.wait(address, now);
+    if (a) wait = std::max(wait, accountLogins_.wait(accountKey(a->id), now));
+    if (wait > Clock::duration::zero()) {
+        spdlog::info("connection {}: login refused while locked", c->id());
+        return refuse(c, tryAgainIn("Too many failed sign-ins.", wait));
     }
-    signIn(c, *a, db_.issueToken(a->id), "_login", "Login successful");
+    if (!a || a->passwordHash.empty()) {
+        addressLogins_.failed(address, now);
+        spdlog::info("connection {}: login refused", c->id());
+        return refuse(c, "Invalid user name or password");
+    }
+    if (hashQueueFull()) return refuse(c, "The server is busy. Please try again in a moment");
+    const std::int64_t id = a->id;
+    offload<bool>(
+        c, "_login_error",
+        [password, stored = a->passwordHash] { return PasswordHasher::verify(password, stored); },
+        [this, id, address, refuse](bool right, const Conn& to) {
+            // Counted even when the connection is gone: closing it must not undo a wrong try.
+            if (right) {
+                accountLogins_.forget(accountKey(id));
+            } else {
+                accountLogins_.failed(accountKey(id), Clock::now());
+                addressLogins_.failed(address, Clock::now());
+            }
+            if (!to) return;
+            if (!right) {
+                spdlog::info("connection {}: login refused", to->id());
+                return refuse(to, "Invalid user name or password");
+            }
+            const auto fresh = db_.accountById(id);
+            if (!fresh) return refuse(to, "Invalid user name or password");
+            signIn(to, *fresh, db_.issueToken(id), "_login", "Login successful");
+        });
 }
 
 void GameServer::registerAccount(const Conn& c, const json::object& p) {
@@ -300,8 +482,9 @@ void GameServer::registerAccount(const Conn& c, const json::object& p) {
             return signIn(c, *known, db_.issueToken(known->id), "_register", "Login successful");
         a.socialType = socialType;
         a.socialId = socialId;
-        if (a.userName.empty()) a.userName = socialType + "-" + socialId;
-        if (db_.accountByUserName(a.userName)) a.userName = socialType + "-" + socialId;
+        // A user name in the form of the public handles would let one player pass for another.
+        if (a.userName.empty() || PublicName::isHandleForm(a.userName) || db_.accountByUserName(a.userName))
+            a.userName = socialType + "-" + socialId;
         if (a.fullName.empty()) a.fullName = "Player";
         if (a.image.empty()) a.image = "1";
         // No password: social accounts sign in through their platform only.
@@ -314,12 +497,23 @@ void GameServer::registerAccount(const Conn& c, const json::object& p) {
     if (a.fullName.empty() || a.fullName.size() > 60) return refuse("Please enter your full name");
     if (!validEmail(a.email) || a.userName != a.email) return refuse("Please enter a valid e-mail address");
     if (password.size() < 6) return refuse("The password must have at least 6 characters");
-    a.passwordHash = PasswordHasher::hash(password);
     if (a.image.empty()) a.image = "1";
-    auto made = db_.createAccount(a);
-    if (!made) return refuse("An account with this e-mail address already exists");
-    spdlog::info("user {} registered", made->id);
-    signIn(c, *made, db_.issueToken(made->id), "_register", "Registration successful");
+    if (db_.accountByUserName(a.userName))
+        return refuse("An account with this e-mail address already exists");
+    if (c->hashing) return refuse("Please wait: your last request is being handled");
+    if (hashQueueFull()) return refuse("The server is busy. Please try again in a moment");
+    offload<std::string>(
+        c, "_register_error", [password] { return PasswordHasher::hash(password); },
+        [this, a](std::string hash, const Conn& to) mutable {
+            if (!to) return; // gone: nothing is made for nobody
+            a.passwordHash = std::move(hash);
+            auto made = db_.createAccount(a);
+            if (!made)
+                return to->send("_register_error",
+                                Replies::result(false, "An account with this e-mail address already exists"));
+            spdlog::info("user {} registered", made->id);
+            signIn(to, *made, db_.issueToken(made->id), "_register", "Registration successful");
+        });
 }
 
 void GameServer::logout(const Conn& c, const json::object&) {
@@ -362,7 +556,8 @@ Room::Person GameServer::person(const Account& a, const Conn& c) const {
     Room::Person p;
     p.userId = a.id;
     p.userName = a.userName;
-    p.name = a.fullName.empty() ? a.userName : a.fullName;
+    p.handle = PublicName::handle(a.id);
+    p.name = a.fullName.empty() ? p.handle : a.fullName;
     p.image = a.image;
     p.connection = c;
     return p;
@@ -474,15 +669,18 @@ void GameServer::broadcastPrivateList(const PrivateTable& t) {
     for (const auto& m : t.members) {
         json::object pp;
         pp["image"] = m.image;
-        pp["fullName"] = m.fullName;
-        pp["userName"] = m.userName;
+        pp["fullName"] = m.fullName.empty() ? PublicName::handle(m.userId) : m.fullName;
+        pp["userName"] = PublicName::handle(m.userId);
         players.push_back(std::move(pp));
     }
     o["PLAYER"] = std::move(players);
     o["CODE"] = t.code;
-    for (const auto& m : t.members)
+    for (const auto& m : t.members) {
+        // Each member finds its own entry by its user name; the others stay handles.
+        const json::object own = PublicName::revealedTo(o, PublicName::handle(m.userId), m.userName);
         for (auto it = online_.lower_bound(m.userId); it != online_.upper_bound(m.userId); ++it)
-            if (auto c = it->second.lock()) c->send("PrivatePlayerListEvent", o);
+            if (auto c = it->second.lock()) c->send("PrivatePlayerListEvent", own);
+    }
 }
 
 void GameServer::closePrivate(const std::string& code, std::string_view message, std::int64_t except) {
@@ -530,13 +728,12 @@ void GameServer::privateCreate(const Conn& c, const json::object& p) {
     leavePrivate(a->id);
     std::string code;
     do
-        code = PasswordHasher::randomDigits(6);
+        code = PasswordHasher::randomCode(PrivateTable::kCodeLength, PrivateTable::kCodeAlphabet);
     while (privateTables_.contains(code));
     PrivateTable t;
     t.code = code;
     t.gameId = game->id;
     t.hostId = a->id;
-    t.hostUserName = a->userName;
     t.members.push_back({a->id, a->userName, a->fullName, a->image});
     t.expiry = std::make_unique<asio::steady_timer>(io_);
     t.expiry->expires_after(
@@ -553,18 +750,32 @@ void GameServer::privateCreate(const Conn& c, const json::object& p) {
 }
 
 void GameServer::privateJoin(const Conn& c, const json::object& p) {
-    const std::string code = text(p, "CODE");
+    const std::string code = PrivateTable::normalisedCode(text(p, "CODE"));
     auto refuse = [&](std::string_view message) {
         json::object r = Replies::result(false, message);
         r["CODE"] = code;
         c->send("PrivateJoinRequest", r);
     };
+    const auto a = account(c);
+    if (!a) return refuse("Please login first");
+    // Wrong codes are limited for the connection, the account and the address alike, so that
+    // neither reconnecting nor more accounts nor more connections buy more guesses.
+    const std::string keys[] = {"connection:" + std::to_string(c->id()), accountKey(a->id),
+                                "address:" + c->address()};
+    const auto now = Clock::now();
+    Clock::duration wait{};
+    for (const auto& k : keys)
+        wait = std::max(wait, codeGuesses_.wait(k, now));
+    if (wait > Clock::duration::zero()) return refuse(tryAgainIn("Too many wrong codes.", wait));
     const auto it = privateTables_.find(code);
-    if (it == privateTables_.end()) return refuse("No table has this code");
+    if (it == privateTables_.end()) {
+        for (const auto& k : keys)
+            codeGuesses_.failed(k, now);
+        return refuse("No table has this code");
+    }
     PrivateTable& t = it->second;
     const Ludo::model::Game* game = Replies::table(t.gameId);
-    const auto a = account(c);
-    if (!a || !game) return refuse("Please login first");
+    if (!game) return refuse("This table does not exist");
     const bool member =
         std::any_of(t.members.begin(), t.members.end(), [&](const auto& m) { return m.userId == a->id; });
     if (!member) {
@@ -578,14 +789,15 @@ void GameServer::privateJoin(const Conn& c, const json::object& p) {
     }
     json::object r = Replies::result(true, "Table joined");
     r["CODE"] = code;
-    r["createdBy"] = t.hostUserName;
+    // The client opens the host's view when this is its own user name.
+    r["createdBy"] = PublicName::handle(t.hostId);
     r["GAME"] = Replies::game(*game);
-    c->send("PrivateJoinRequest", r);
+    c->send("PrivateJoinRequest", PublicName::revealedTo(r, PublicName::handle(a->id), a->userName));
     broadcastPrivateList(t);
 }
 
 void GameServer::privateUnJoin(const Conn& c, const json::object& p) {
-    const std::string code = text(p, "CODE");
+    const std::string code = PrivateTable::normalisedCode(text(p, "CODE"));
     const auto it = privateOfUser_.find(c->userId);
     if (it == privateOfUser_.end() || it->second != code) {
         // Not (or no longer) at that table: leaving it is already done.
@@ -597,7 +809,7 @@ void GameServer::privateUnJoin(const Conn& c, const json::object& p) {
 }
 
 void GameServer::privateStart(const Conn& c, const json::object& p) {
-    const std::string code = text(p, "CODE");
+    const std::string code = PrivateTable::normalisedCode(text(p, "CODE"));
     const auto it = privateTables_.find(code);
     if (it == privateTables_.end())
         return c->send("PrivateStartRequest", Replies::result(false, "No table has this code"));
@@ -667,13 +879,39 @@ void GameServer::passwordChange(const Conn& c, const json::object& p) {
     if (!a) return;
     const std::string oldPassword = text(p, "old_password");
     const std::string newPassword = text(p, "new_password");
-    if (a->passwordHash.empty() || !PasswordHasher::verify(oldPassword, a->passwordHash))
-        return c->send("PasswordChangeRequest", Replies::result(false, "The old password is not correct"));
-    if (newPassword.size() < 6)
-        return c->send("PasswordChangeRequest",
-                       Replies::result(false, "The new password must have at least 6 characters"));
-    db_.setPasswordHash(a->id, PasswordHasher::hash(newPassword));
-    c->send("PasswordChangeRequest", Replies::result(true, "Your password has been changed"));
+    auto answer = [](const Conn& to, bool ok, std::string_view message) {
+        to->send("PasswordChangeRequest", Replies::result(ok, message));
+    };
+    // Wrong old passwords count with the account's wrong sign-ins.
+    const Clock::duration wait = accountLogins_.wait(accountKey(a->id), Clock::now());
+    if (wait > Clock::duration::zero())
+        return answer(c, false, tryAgainIn("Too many wrong passwords.", wait));
+    if (a->passwordHash.empty()) return answer(c, false, "The old password is not correct");
+    if (c->hashing) return answer(c, false, "Please wait: your last request is being handled");
+    if (hashQueueFull()) return answer(c, false, "The server is busy. Please try again in a moment");
+    struct Checked {
+        bool right = false;
+        std::string newHash; ///< empty when the new password is too short
+    };
+    offload<Checked>(
+        c, "PasswordChangeRequest",
+        [oldPassword, newPassword, stored = a->passwordHash] {
+            Checked k;
+            k.right = PasswordHasher::verify(oldPassword, stored);
+            if (k.right && newPassword.size() >= 6) k.newHash = PasswordHasher::hash(newPassword);
+            return k;
+        },
+        [this, id = a->id, answer](Checked k, const Conn& to) {
+            if (!k.right) accountLogins_.failed(accountKey(id), Clock::now());
+            // Only for the player who asked and still hears the answer.
+            if (!to || to->userId != id) return;
+            if (!k.right) return answer(to, false, "The old password is not correct");
+            accountLogins_.forget(accountKey(id));
+            if (k.newHash.empty())
+                return answer(to, false, "The new password must have at least 6 characters");
+            db_.setPasswordHash(id, k.newHash);
+            answer(to, true, "Your password has been changed");
+        });
 }
 
 void GameServer::profileUpdate(const Conn& c, const json::object& p) {
@@ -702,15 +940,23 @@ void GameServer::profileInfoUpdate(const Conn& c, const json::object& p) {
 void GameServer::forgetPassword(const Conn& c, const json::object& p) {
     std::string email = text(p, "email");
     if (email.empty()) email = text(p, "USERNAME");
-    if (auto a = db_.accountByUserName(email); a && !a->passwordHash.empty()) {
-        const std::string temporary = PasswordHasher::randomHex(5);
-        db_.setPasswordHash(a->id, PasswordHasher::hash(temporary));
-        // Development stand-in for the e-mail.
-        spdlog::info("password reset for {}: temporary password {}", a->userName, temporary);
-    }
-    // The same answer either way: nobody learns which addresses have accounts.
+    // The same answer either way, and before any work: nobody learns which addresses have accounts.
     c->send("ForgetPasswordRequest",
             Replies::result(true, "If this address has an account, a new password is on its way"));
+    if (auto a = db_.accountByUserName(email); a && !a->passwordHash.empty()) {
+        if (c->hashing || hashQueueFull()) {
+            spdlog::warn("connection {}: password reset skipped: hashing is busy", c->id());
+            return;
+        }
+        const std::string temporary = PasswordHasher::randomHex(5);
+        offload<std::string>(
+            c, "ForgetPasswordRequest", [temporary] { return PasswordHasher::hash(temporary); },
+            [this, id = a->id, userName = a->userName, temporary](std::string hash, const Conn&) {
+                db_.setPasswordHash(id, hash);
+                // Development stand-in for the e-mail.
+                spdlog::info("password reset for {}: temporary password {}", userName, temporary);
+            });
+    }
 }
 
 void GameServer::supportFetch(const Conn& c, const json::object&) {

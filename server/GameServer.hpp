@@ -3,6 +3,8 @@
 // table list, matchmaking into rooms, private tables, chat, bonuses, profile, password and support
 // chat. A request from a player who is not signed in, or with bad parameters, gets a refusal and
 // affects nobody else. Everything runs on one I/O thread; other threads reach it through post().
+// Password hashing is the exception: it runs on a small pool of its own, so that nobody's messages
+// wait for somebody else's password, and its result is posted back to the I/O thread.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +18,11 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/json/object.hpp>
 
+#include "server/AttemptLimiter.hpp"
 #include "server/Database.hpp"
 #include "server/GameConnection.hpp"
 #include "server/PrivateTable.hpp"
@@ -44,6 +49,15 @@ public:
 
     std::size_t connectionCount() const { return connections_.size(); }
     std::size_t roomCount() const { return rooms_.size(); }
+    /// Connections served at most: the configured number, or fewer when the process's descriptor
+    /// limit leaves room for fewer (known once started).
+    std::size_t connectionCap() const { return connectionCap_; }
+
+    /// Raises the soft limit of open descriptors to the hard limit; returns the soft limit in force.
+    static std::uint64_t raiseDescriptorLimit();
+    /// The connection cap for a configured number under a descriptor limit: descriptors are kept
+    /// back for the database, the API, logs and the like.
+    static std::size_t capFor(int configured, std::uint64_t descriptorLimit);
 
     // GameConnection::Listener
     void onRequest(const std::shared_ptr<GameConnection>& from, const std::string& command,
@@ -54,6 +68,13 @@ private:
     using Handler = void (GameServer::*)(const std::shared_ptr<GameConnection>&, const boost::json::object&);
 
     void accept();
+    void acceptFailed(const boost::system::error_code& ec);
+    /// Runs `work` on the hashing pool for connection `c`, then `done` on the I/O thread with the
+    /// connection, or with none when it closed meanwhile. A failure of either is logged and, while
+    /// the connection is open, answered under `reply`.
+    template <class Result, class Work, class Done>
+    void offload(const std::shared_ptr<GameConnection>& c, std::string reply, Work work, Done done);
+    bool hashQueueFull() const;
     void signIn(const std::shared_ptr<GameConnection>& c, const Account& account, const std::string& token,
                 std::string_view reply, std::string_view message);
     void sendProfile(const std::shared_ptr<GameConnection>& c, const Account& account);
@@ -109,6 +130,26 @@ private:
     std::mt19937 seeds_;
     const std::map<std::string, Handler, std::less<>> handlers_;
     const std::set<std::string, std::less<>> open_; ///< commands allowed before signing in
+
+    /// At most one line a second for a message that can repeat without end.
+    struct LogThrottle {
+        std::chrono::steady_clock::time_point next{};
+        long suppressed = 0;
+        /// Whether to log now; `skipped` is how many were held back since the last line.
+        bool allow(std::chrono::steady_clock::time_point now, long& skipped);
+    };
+    std::size_t connectionCap_ = 0;
+    boost::asio::steady_timer acceptPause_;
+    std::chrono::milliseconds acceptBackoff_{0};
+    LogThrottle acceptLog_, refusedLog_;
+
+    AttemptLimiter accountLogins_; ///< wrong passwords per account ("user:<id>")
+    AttemptLimiter addressLogins_; ///< wrong passwords per address
+    AttemptLimiter codeGuesses_;   ///< unknown table codes per connection, account and address
+    std::size_t hashesQueued_ = 0;
+    /// Expires with the server, so that results of the pool that arrive later are dropped.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    boost::asio::thread_pool hashers_; ///< last: joined before the rest goes
 };
 
 } // namespace ludo::server

@@ -98,4 +98,17 @@ std::string PasswordHasher::randomDigits(std::size_t digits) {
     return out;
 }
 
+std::string PasswordHasher::randomCode(std::size_t length, std::string_view alphabet) {
+    if (alphabet.empty() || alphabet.size() > 256) throw std::invalid_argument("bad code alphabet");
+    // Bytes at or above the largest multiple of the alphabet size are drawn again: no modulo bias.
+    const unsigned limit = 256u - 256u % static_cast<unsigned>(alphabet.size());
+    std::string out;
+    while (out.size() < length) {
+        unsigned char b = 0;
+        randomFill(&b, 1);
+        if (b < limit) out.push_back(alphabet[b % alphabet.size()]);
+    }
+    return out;
+}
+
 } // namespace ludo::server

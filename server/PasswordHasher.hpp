@@ -17,8 +17,10 @@ public:
     static bool verify(std::string_view password, std::string_view stored);
     /// `bytes` random bytes (RAND_bytes) as lower-case hex.
     static std::string randomHex(std::size_t bytes);
-    /// A random decimal code of `digits` digits (one-time codes, table codes).
+    /// A random decimal code of `digits` digits (one-time codes).
     static std::string randomDigits(std::size_t digits);
+    /// A random text of `length` characters drawn evenly from `alphabet` (at most 256 characters).
+    static std::string randomCode(std::size_t length, std::string_view alphabet);
 };
 
 } // namespace ludo::server

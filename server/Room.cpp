@@ -9,6 +9,7 @@
 #include "offline/rules/GameState.hpp"
 #include "offline/rules/Rules.hpp"
 #include "server/GameConnection.hpp"
+#include "server/PublicName.hpp"
 #include "server/Replies.hpp"
 
 namespace ludo::server {
@@ -80,7 +81,7 @@ void Room::schedule(double seconds, std::function<void()> action) {
 
 json::object Room::playerJson(const Seat& seat, bool withMovable) const {
     json::object p;
-    p["userName"] = seat.person.userName;
+    p["userName"] = seat.person.handle;
     p["name"] = seat.person.name;
     p["chips"] = game_.maxAmount;
     p["image"] = seat.person.image;
@@ -119,7 +120,10 @@ json::object Room::playerList() const {
 }
 
 void Room::send(const Seat& seat, std::string_view command, const json::object& param) const {
-    if (seat.person.connection) seat.person.connection->send(command, param);
+    // Messages name players by their handles; each player's own copy names them by their user name.
+    if (seat.person.connection)
+        seat.person.connection->send(command,
+                                     PublicName::revealedTo(param, seat.person.handle, seat.person.userName));
 }
 
 void Room::broadcast(std::string_view command, const json::object& param) const {
@@ -184,6 +188,7 @@ void Room::fillWithBots() {
         bot.userId = -(++nextBot);
         bot.bot = true;
         bot.userName = "bot-" + std::to_string(nextBot);
+        bot.handle = bot.userName;
         bot.name = names[static_cast<std::size_t>(nextBot) % std::size(names)];
         bot.image = std::to_string(1 + static_cast<int>(random_.index(12)));
         Seat seat;
@@ -407,7 +412,7 @@ void Room::afterMove(bool extraTurn) {
         broadcast("UPDATE_PLAYER_EVENT", playerList());
         json::object w;
         w["ROOM_NAME"] = name_;
-        w["userName"] = seat.person.userName;
+        w["userName"] = seat.person.handle;
         w["winPos"] = seat.winPos;
         broadcast("WINNER_EVENT", w);
         finishIfDecided();
@@ -539,8 +544,15 @@ void Room::chat(std::int64_t userId, const json::object& param) {
     json::object o;
     o["MESSAGE"] = message;
     o["ROOM_NAME"] = name_;
-    o["from"] = s->person.userName;
-    o["to"] = text("to");
+    // The sender knows the others by their handles and itself by its user name; anything else names
+    // nobody at this table.
+    const std::string to = text("to");
+    const Seat* addressee = nullptr;
+    for (const Seat& seat : seats_)
+        if (!to.empty() && (seat.person.handle == to || (&seat == s && seat.person.userName == to)))
+            addressee = &seat;
+    o["from"] = s->person.handle;
+    o["to"] = addressee ? addressee->person.handle : std::string();
     const json::value* type = param.if_contains("type");
     o["type"] = type && type->is_int64() && type->get_int64() == 1 ? 1 : 0;
     broadcast("ChatRequest", o);

@@ -41,7 +41,8 @@ public:
     /// Who sits down: a signed-in player or a bot.
     struct Person {
         std::int64_t userId = 0; ///< negative for bots
-        std::string userName;
+        std::string userName;    ///< the real one: told to this player only
+        std::string handle;      ///< what the others see instead (PublicName)
         std::string name;
         std::string image;
         bool bot = false;
@@ -85,7 +86,7 @@ public:
     void disconnected(std::int64_t userId);
     /// The player is back on a new connection.
     void reconnected(std::int64_t userId, std::shared_ptr<GameConnection> connection);
-    /// Relays a chat message to everybody at the table.
+    /// Relays a chat message to everybody at the table. "to" names a seat by what the sender was told.
     void chat(std::int64_t userId, const boost::json::object& param);
 
     /// The seat list as "UPDATE_PLAYER_EVENT" carries it.

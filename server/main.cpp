@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--rate", config.messagesPerSecond, "Requests per second allowed per connection")
         ->capture_default_str();
+    app.add_option("--max-connections", config.maxConnections,
+                   "Game connections served at most (fewer when the descriptor limit leaves less room)")
+        ->capture_default_str();
     app.add_option("--seed-account", seeds,
                    "Create (or reset) an account: email:password[:Full Name]; repeatable");
     app.add_flag("--print-tokens", printTokens,
@@ -140,6 +143,10 @@ int main(int argc, char** argv) {
     config.uploadDir = uploadDir.empty() ? (std::filesystem::path(dataDir) / "uploads").string() : uploadDir;
     if (config.gameKey.size() != 27)
         spdlog::warn("the game key has {} characters; the client's has 27", config.gameKey.size());
+
+    // Every connection is a descriptor: take all the hard limit allows before opening any.
+    const std::uint64_t descriptors = GameServer::raiseDescriptorLimit();
+    spdlog::debug("open descriptors allowed: {}", descriptors);
 
     try {
         Database db(config.databasePath);

@@ -7,6 +7,25 @@
 #include <boost/asio/write.hpp>
 #include <boost/json.hpp>
 
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include "model/GamePlayer.hpp"
 #include "model/RecordCodec.hpp"
 #include "model/User.hpp"
@@ -56,6 +75,20 @@ const Ludo::model::Player* seatOf(const Ludo::model::GamePlayer& gp, const std::
     for (const auto& p : gp.PLAYER)
         if (p.userName == userName) return &p;
     return nullptr;
+}
+
+// How the server names a signed-in client's player to everybody else.
+std::string handleOf(const Client& c) {
+    const auto* profile = c.last("PROFILE_EVENT");
+    return profile ? "player-" + std::to_string(profile->Data().GetInt("id")) : std::string();
+}
+
+// Every message a client received, as JSON text.
+std::string everything(const Client& c) {
+    std::string all;
+    for (const auto& e : c.events)
+        all += e.Command + " " + e.Data().ToString() + "\n";
+    return all;
 }
 
 TEST(GameServerTest, GreetsThenLogsInByTokenWithProfileBonusAndResumeNotice) {
@@ -245,8 +278,9 @@ TEST(GameServerTest, TwoPlayersPlayATwoPlayerTableToTheEnd) {
         const auto seats = lastSeats(*c);
         ASSERT_EQ(seats.PLAYER.size(), 2u);
         EXPECT_FALSE(seats.roomStatus);
-        const auto* one = seatOf(seats, "p1@example.com");
-        const auto* two = seatOf(seats, "p2@example.com");
+        // Each finds its own seat by its user name and the other's by the handle.
+        const auto* one = seatOf(seats, c == &a ? "p1@example.com" : handleOf(a));
+        const auto* two = seatOf(seats, c == &b ? "p2@example.com" : handleOf(b));
         ASSERT_TRUE(one && two);
         EXPECT_EQ(one->pos, 0);
         EXPECT_EQ(two->pos, 2);
@@ -311,7 +345,7 @@ TEST(GameServerTest, APlayerWhoDropsResumesTheSameMatchAfterLoggingInAgain) {
     const std::string t2 = server.seed("drop@example.com", "secret-2", "Drop");
     Client a(server);
     ASSERT_TRUE(a.loginByToken(t1));
-    std::string room;
+    std::string room, dropHandle;
     {
         Client b(server);
         ASSERT_TRUE(b.loginByToken(t2));
@@ -323,10 +357,11 @@ TEST(GameServerTest, APlayerWhoDropsResumesTheSameMatchAfterLoggingInAgain) {
         }
         room = b.last("JoinRoomRequest")->Data().GetUtfString("ROOM_NAME");
         ASSERT_TRUE(a.waitFor("DICE_TURN_EVENT"));
+        dropHandle = handleOf(b);
     } // b's process is gone
     ASSERT_TRUE(a.until([&] {
         const auto seats = lastSeats(a);
-        const auto* d = seatOf(seats, "drop@example.com");
+        const auto* d = seatOf(seats, dropHandle);
         return d && d->status == Ludo::model::Player::PlayerStatus::DISCONNECT;
     }));
     Client back(server);
@@ -362,7 +397,9 @@ TEST(GameServerTest, PrivateTableOfFourIsJoinedByCodeStartedAndPlayedToTheEnd) {
     host.pvs.sendRequest("PrivateCreateRequest", create);
     ASSERT_TRUE(host.waitFor("PrivateCreateRequest"));
     const std::string code = host.last("PrivateCreateRequest")->Data().GetUtfString("CODE");
-    ASSERT_EQ(code.size(), 6u);
+    // Ten characters the join field takes (it holds twelve of any kind), none easily misread.
+    ASSERT_EQ(code.size(), 10u);
+    EXPECT_EQ(code.find_first_not_of("23456789ABCDEFGHJKMNPQRSTUVWXYZ"), std::string::npos) << code;
 
     PvObject early;
     early.PutUtfString("CODE", code);
@@ -371,24 +408,50 @@ TEST(GameServerTest, PrivateTableOfFourIsJoinedByCodeStartedAndPlayedToTheEnd) {
     EXPECT_EQ(host.last("PrivateStartRequest")->Data().GetUtfString("status"), "false");
 
     PvObject wrong;
-    wrong.PutUtfString("CODE", "000000" == code ? "111111" : "000000");
+    wrong.PutUtfString("CODE", code.substr(0, 9) + (code[9] == '2' ? "3" : "2"));
     clients[1]->pvs.sendRequest("PrivateJoinRequest", wrong);
     ASSERT_TRUE(clients[1]->waitFor("PrivateJoinRequest"));
     EXPECT_EQ(clients[1]->last("PrivateJoinRequest")->Data().GetUtfString("status"), "false");
     for (int i = 1; i < 4; ++i) {
         PvObject join;
-        join.PutUtfString("CODE", code);
+        // Typed as a person might: lower case, a blank around it.
+        std::string typed = code;
+        if (i == 2)
+            for (char& ch : typed)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (i == 3) typed = " " + code + " ";
+        join.PutUtfString("CODE", typed);
         clients[i]->pvs.sendRequest("PrivateJoinRequest", join);
         ASSERT_TRUE(clients[i]->waitFor("PrivateJoinRequest"));
         const auto& d = clients[i]->last("PrivateJoinRequest")->Data();
         EXPECT_EQ(d.GetUtfString("status"), "true");
-        EXPECT_EQ(d.GetUtfString("createdBy"), names[0]);
+        EXPECT_EQ(d.GetUtfString("CODE"), code);
+        // A guest is told who hosts by the handle, and so is not the host.
+        EXPECT_EQ(d.GetUtfString("createdBy"), handleOf(host));
         EXPECT_EQ(d.GetPvObject("GAME").GetInt("maxPlayer"), 4);
     }
-    ASSERT_TRUE(host.until([&] {
-        const auto* e = host.last("PrivatePlayerListEvent");
-        return e && e->Data().GetPvArray("PLAYER").toJson().as_array().size() == 4;
-    }));
+    // The host coming back with its stored code is told that it hosts.
+    PvObject again;
+    again.PutUtfString("CODE", code);
+    host.pvs.sendRequest("PrivateJoinRequest", again);
+    ASSERT_TRUE(host.waitFor("PrivateJoinRequest"));
+    EXPECT_EQ(host.last("PrivateJoinRequest")->Data().GetUtfString("createdBy"), names[0]);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(clients[i]->until([&] {
+            const auto* e = clients[i]->last("PrivatePlayerListEvent");
+            return e && e->Data().GetPvArray("PLAYER").toJson().as_array().size() == 4;
+        }));
+    // Each member's own entry carries its user name (the view skips it); the others carry handles.
+    for (int i = 0; i < 4; ++i) {
+        const json::value list = clients[i]->last("PrivatePlayerListEvent")->Data().toJson();
+        std::vector<std::string> listed;
+        for (const auto& pp : list.at("PLAYER").as_array())
+            listed.emplace_back(pp.at("userName").as_string());
+        std::vector<std::string> expected;
+        for (int j = 0; j < 4; ++j)
+            expected.push_back(i == j ? names[j] : handleOf(*clients[j]));
+        EXPECT_EQ(listed, expected) << "as seen by " << names[i];
+    }
     PvObject start;
     start.PutUtfString("CODE", code);
     host.pvs.sendRequest("PrivateStartRequest", start);
@@ -413,6 +476,15 @@ TEST(GameServerTest, PrivateTableOfFourIsJoinedByCodeStartedAndPlayedToTheEnd) {
         if (p.status == Ludo::model::Player::PlayerStatus::WINNER) places.push_back(p.winPos);
     std::sort(places.begin(), places.end());
     EXPECT_EQ(places, (std::vector<int>{1, 2, 3}));
+    // From the first list to the last move, nobody was sent another player's e-mail address.
+    for (int i = 0; i < 4; ++i) {
+        const std::string all = everything(*clients[i]);
+        EXPECT_NE(all.find(names[i]), std::string::npos);
+        for (int j = 0; j < 4; ++j)
+            if (j != i) {
+                EXPECT_EQ(all.find(names[j]), std::string::npos) << names[i] << " saw " << names[j];
+            }
+    }
 }
 
 TEST(GameServerTest, ChatBonusProfilePasswordAndSupportChat) {
@@ -486,28 +558,67 @@ TEST(GameServerTest, ChatIsRelayedToTheWholeTable) {
         c->pvs.sendRequest("JoinRoomRequest", join);
         ASSERT_TRUE(c->waitFor("JoinRoomRequest"));
     }
-    PvObject chat;
-    chat.PutUtfString("to", "cb@example.com");
-    chat.PutInt("type", 1);
-    chat.PutUtfString("MESSAGE", "Emoji/smile");
-    chat.PutUtfString("ROOM_NAME", a.last("JoinRoomRequest")->Data().GetUtfString("ROOM_NAME"));
-    a.pvs.sendRequest("ChatRequest", chat);
-    for (Client* c : {&a, &b}) {
-        ASSERT_TRUE(c->waitFor("ChatRequest"));
-        const auto& d = c->last("ChatRequest")->Data();
-        EXPECT_EQ(d.GetUtfString("from"), "ca@example.com");
-        EXPECT_EQ(d.GetUtfString("MESSAGE"), "Emoji/smile");
-        EXPECT_EQ(d.GetInt("type"), 1);
+    // The sender names the addressee as it was told: the handle for another, its own name for itself,
+    // and a real address of somebody else names nobody.
+    struct Case {
+        std::string to;
+        std::string toAsSeenByA, toAsSeenByB;
+    } cases[] = {{handleOf(b), handleOf(b), "cb@example.com"},
+                 {"ca@example.com", "ca@example.com", handleOf(a)},
+                 {"cb@example.com", "", ""}};
+    for (const Case& k : cases) {
+        PvObject chat;
+        chat.PutUtfString("to", k.to);
+        chat.PutInt("type", 1);
+        chat.PutUtfString("MESSAGE", "Emoji/smile");
+        chat.PutUtfString("ROOM_NAME", a.last("JoinRoomRequest")->Data().GetUtfString("ROOM_NAME"));
+        a.pvs.sendRequest("ChatRequest", chat);
+        for (Client* c : {&a, &b}) {
+            ASSERT_TRUE(c->waitFor("ChatRequest"));
+            const auto& d = c->last("ChatRequest")->Data();
+            EXPECT_EQ(d.GetUtfString("from"), c == &a ? "ca@example.com" : handleOf(a));
+            EXPECT_EQ(d.GetUtfString("to"), c == &a ? k.toAsSeenByA : k.toAsSeenByB) << k.to;
+            EXPECT_EQ(d.GetUtfString("MESSAGE"), "Emoji/smile");
+            EXPECT_EQ(d.GetInt("type"), 1);
+        }
     }
+    EXPECT_EQ(everything(a).find("cb@example.com"), std::string::npos);
+    EXPECT_EQ(everything(b).find("ca@example.com"), std::string::npos);
 }
 
-// Raw bytes from a socket of our own, to send what no well-behaved client would.
+// Raw bytes from a socket of our own, to send what no well-behaved client would, or to come from
+// another loopback address.
 class RawPeer {
 public:
-    explicit RawPeer(std::uint16_t port) : socket_(io_) {
+    explicit RawPeer(std::uint16_t port, const char* from = nullptr) : socket_(io_) {
+        if (from) {
+            socket_.open(boost::asio::ip::tcp::v4());
+            socket_.bind({boost::asio::ip::make_address(from), 0});
+        }
         socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
     }
     void write(const std::string& bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
+    /// Bytes received and not read yet.
+    std::size_t available() { return socket_.available(); }
+    void send(const ludo::server::WireCodec& codec, std::string_view command, const json::object& param) {
+        write(codec.frame(command, param));
+    }
+    /// The next message with one of these commands, skipping others; none when the connection ends.
+    std::optional<json::object> next(const ludo::server::WireCodec& codec,
+                                     std::initializer_list<std::string_view> commands) {
+        while (const auto payload = readFrame()) {
+            const auto plain = codec.decode(*payload);
+            if (!plain) continue;
+            json::object o = json::parse(*plain).as_object();
+            for (auto c : commands)
+                if (o.at("_URI").as_string() == c) return o;
+        }
+        return std::nullopt;
+    }
+    bool loginByToken(const ludo::server::WireCodec& codec, const std::string& token) {
+        send(codec, "_login", {{"LOBBY_NAME", "LUDO_LOBBY"}, {"USERNAME", token}, {"PASSWORD", ""}});
+        return next(codec, {"ReconnectGameEvent"}).has_value();
+    }
     /// The next frame's payload, or none when the server closed the connection.
     std::optional<std::string> readFrame() {
         unsigned char head[4];
@@ -573,6 +684,333 @@ TEST(GameServerTest, AFloodOfRequestsIsCutToTheRateAndThenTheConnectionIsClosed)
         ++answered;
     EXPECT_GE(answered, 5);
     EXPECT_LT(answered, 20);
+}
+
+// What a message's "param" says.
+std::string said(const std::optional<json::object>& m, const char* key) {
+    if (!m) return "(connection ended)";
+    const json::value* v = m->at("param").as_object().if_contains(key);
+    return v && v->is_string() ? std::string(v->as_string()) : std::string();
+}
+
+std::string commandOf(const std::optional<json::object>& m) {
+    return m ? std::string(m->at("_URI").as_string()) : std::string("(connection ended)");
+}
+
+TEST(GameServerTest, PasswordsAreCheckedBesideTheMessagesAndAConnectionMayGoMeanwhile) {
+    ServerHarness server;
+    // A hash that takes a second or more, so that a server checking it in line could not answer a
+    // ping of somebody else before it.
+    ludo::server::Account slow;
+    slow.userName = slow.email = "slow@example.com";
+    slow.fullName = "Slow";
+    slow.passwordHash = ludo::server::PasswordHasher::hash("right-pass", 5'000'000);
+    ASSERT_TRUE(server.db().createAccount(slow));
+    const ludo::server::WireCodec codec(server.config().gameKey);
+    const json::object wrong{
+        {"LOBBY_NAME", "LUDO_LOBBY"}, {"USERNAME", "slow@example.com"}, {"PASSWORD", "no"}};
+    {
+        RawPeer gone(server.port());
+        ASSERT_TRUE(gone.readFrame());
+        gone.send(codec, "_login", wrong);
+    } // closed while its password is being checked
+    RawPeer guesser(server.port());
+    ASSERT_TRUE(guesser.readFrame());
+    guesser.send(codec, "_login", wrong);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // both checks are under way
+
+    RawPeer player(server.port());
+    ASSERT_TRUE(player.readFrame());
+    player.send(codec, "_ping_pong", {});
+    ASSERT_EQ(commandOf(player.next(codec, {"_ping_pong"})), "_ping_pong");
+    EXPECT_EQ(guesser.available(), 0u) << "the ping waited for somebody's password";
+
+    const auto refused = guesser.next(codec, {"_login", "_login_error"});
+    EXPECT_EQ(commandOf(refused), "_login_error");
+    EXPECT_EQ(said(refused, "message"), "Invalid user name or password");
+    // A second sign-in on the same connection while the first is checked is turned away at once.
+    guesser.send(
+        codec, "_login",
+        {{"LOBBY_NAME", "LUDO_LOBBY"}, {"USERNAME", "slow@example.com"}, {"PASSWORD", "right-pass"}});
+    guesser.send(codec, "_login", wrong);
+    const auto busy = guesser.next(codec, {"_login", "_login_error"});
+    EXPECT_EQ(commandOf(busy), "_login_error");
+    EXPECT_EQ(said(busy, "message"), "Please wait: your sign-in is being checked");
+    EXPECT_EQ(commandOf(guesser.next(codec, {"_login", "_login_error"})), "_login");
+}
+
+TEST(GameServerTest, WrongPasswordsLockTheAccountThenTheAddressAndTheLocksRunOut) {
+    ServerHarness server;
+    server.seed("lock@example.com", "right-pass", "Lock");
+    server.seed("other@example.com", "right-pass", "Other");
+    const ludo::server::WireCodec codec(server.config().gameKey);
+    auto attempt = [&](const std::string& user, const std::string& password) {
+        RawPeer peer(server.port());
+        peer.readFrame();
+        peer.send(codec, "_login",
+                  {{"LOBBY_NAME", "LUDO_LOBBY"}, {"USERNAME", user}, {"PASSWORD", password}});
+        return peer.next(codec, {"_login", "_login_error"});
+    };
+    auto locked = [](const std::optional<json::object>& m) {
+        return commandOf(m) == "_login_error" &&
+               said(m, "message").rfind("Too many failed sign-ins. Please try again in ", 0) == 0;
+    };
+    int wrong = 0;
+    while (wrong < 12 && !locked(attempt("lock@example.com", "wrong-" + std::to_string(wrong))))
+        ++wrong;
+    EXPECT_EQ(wrong, 6) << "five free tries; the sixth wrong one locks";
+    // Locked: the right password is refused too, without being checked, on any connection.
+    EXPECT_TRUE(locked(attempt("lock@example.com", "right-pass")));
+    EXPECT_EQ(commandOf(attempt("other@example.com", "right-pass")), "_login") << "other accounts are apart";
+
+    // Names without an account count for the address: twenty free in all, then it is locked.
+    int unknown = 0;
+    while (unknown < 30 && !locked(attempt("nobody" + std::to_string(unknown) + "@example.com", "x")))
+        ++unknown;
+    EXPECT_EQ(wrong + unknown, 21);
+    EXPECT_TRUE(locked(attempt("other@example.com", "right-pass")));
+
+    // The first locks last a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(commandOf(attempt("other@example.com", "right-pass")), "_login");
+    EXPECT_EQ(commandOf(attempt("lock@example.com", "right-pass")), "_login");
+}
+
+TEST(GameServerTest, WrongTableCodesAreLimitedPerConnectionAccountAndAddress) {
+    ServerHarness server;
+    const ludo::server::WireCodec codec(server.config().gameKey);
+    Client host(server);
+    ASSERT_TRUE(host.loginByToken(server.seed("host@example.com", "secret-1", "Host")));
+    PvObject create;
+    create.PutInt("GAME_ID", 4);
+    host.pvs.sendRequest("PrivateCreateRequest", create);
+    ASSERT_TRUE(host.waitFor("PrivateCreateRequest"));
+    const std::string code = host.last("PrivateCreateRequest")->Data().GetUtfString("CODE");
+    ASSERT_FALSE(code.empty());
+    const std::string guesserToken = server.seed("guess@example.com", "secret-1", "Guess");
+    const std::string friendToken = server.seed("friend@example.com", "secret-1", "Friend");
+
+    auto join = [&](RawPeer& peer, const std::string& typed) {
+        peer.send(codec, "PrivateJoinRequest", {{"CODE", typed}});
+        return peer.next(codec, {"PrivateJoinRequest"});
+    };
+    auto tooMany = [](const std::optional<json::object>& m) {
+        return said(m, "message").rfind("Too many wrong codes. Please try again in ", 0) == 0;
+    };
+    RawPeer guesser(server.port(), "127.0.0.1");
+    ASSERT_TRUE(guesser.loginByToken(codec, guesserToken));
+    int wrong = 0;
+    for (; wrong < 12; ++wrong) {
+        const std::string guess = "2345678" + std::to_string(100 + wrong);
+        if (guess == code) continue;
+        const auto answer = join(guesser, guess);
+        if (tooMany(answer)) break;
+        ASSERT_EQ(said(answer, "message"), "No table has this code");
+    }
+    EXPECT_EQ(wrong, 6) << "five free wrong codes; the sixth locks";
+    EXPECT_TRUE(tooMany(join(guesser, code))) << "locked, the right code is refused too";
+
+    // The same account on another connection from elsewhere: still locked.
+    RawPeer elsewhere(server.port(), "127.0.0.2");
+    ASSERT_TRUE(elsewhere.loginByToken(codec, guesserToken));
+    EXPECT_TRUE(tooMany(join(elsewhere, code)));
+    // Another account from the locked address: locked as well.
+    RawPeer sameAddress(server.port(), "127.0.0.1");
+    ASSERT_TRUE(sameAddress.loginByToken(codec, friendToken));
+    EXPECT_TRUE(tooMany(join(sameAddress, code)));
+    // Another account from elsewhere: the table is there for it.
+    RawPeer fresh(server.port(), "127.0.0.2");
+    ASSERT_TRUE(fresh.loginByToken(codec, friendToken));
+    const auto joined = join(fresh, code);
+    EXPECT_EQ(said(joined, "message"), "Table joined");
+    EXPECT_EQ(said(joined, "createdBy"), handleOf(host));
+}
+
+// Counts the lines the server logs (in the child process below).
+class CountingSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::atomic<long> lines{0};
+
+protected:
+    void sink_it_(const spdlog::details::log_msg&) override { ++lines; }
+    void flush_() override {}
+};
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string readLine(int fd) {
+    std::string line;
+    char ch = 0;
+    while (read(fd, &ch, 1) == 1 && ch != '\n')
+        line.push_back(ch);
+    return line;
+}
+
+void writeLine(int fd, const std::string& line) {
+    const std::string l = line + "\n";
+    if (write(fd, l.data(), l.size()) != static_cast<ssize_t>(l.size())) _exit(3);
+}
+
+// The child: a server under a low descriptor limit, driven by one-letter commands on a pipe.
+[[noreturn]] void serveUnderALowLimit(int commands, int answers) {
+    const long open = static_cast<long>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                      std::filesystem::directory_iterator{}));
+    const rlim_t limit = static_cast<rlim_t>(open + 40);
+    const rlimit lim{limit, limit};
+    if (setrlimit(RLIMIT_NOFILE, &lim) != 0) _exit(2);
+    auto sink = std::make_shared<CountingSink>();
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("counted", sink));
+    auto server = std::make_unique<ServerHarness>();
+    std::vector<int> eaten;
+    double cpuMark = 0;
+    long linesMark = 0;
+    writeLine(answers, std::to_string(server->port()) + " " + std::to_string(limit));
+    for (;;) {
+        const std::string command = readLine(commands);
+        if (command == "mark") {
+            cpuMark = cpuSeconds();
+            linesMark = sink->lines;
+            writeLine(answers, "ok");
+        } else if (command == "report") {
+            writeLine(answers,
+                      std::to_string(cpuSeconds() - cpuMark) + " " + std::to_string(sink->lines - linesMark));
+        } else if (command == "eat") {
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+                eaten.push_back(fd);
+            writeLine(answers, std::to_string(eaten.size()));
+        } else if (command == "free") {
+            for (int fd : eaten)
+                ::close(fd);
+            eaten.clear();
+            writeLine(answers, "ok");
+        } else {
+            _exit(0);
+        }
+    }
+}
+
+int connectTo(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// 1: greeted and open; 0: closed by the server; -1: nothing yet.
+int greeted(int fd, int waitMs) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) <= 0) return -1;
+    char b = 0;
+    return ::recv(fd, &b, 1, MSG_PEEK) > 0 ? 1 : 0;
+}
+
+TEST(GameServerTest, AtTheDescriptorLimitTheServerNeitherSpinsNorFloodsItsLogAndRecovers) {
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        serveUnderALowLimit(toChild[0], fromChild[1]);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    auto ask = [&](const std::string& command) {
+        writeLine(toChild[1], command);
+        return readLine(fromChild[0]);
+    };
+    std::istringstream started(readLine(fromChild[0]));
+    int port = 0, limit = 0;
+    started >> port >> limit;
+    ASSERT_GT(port, 0);
+
+    // More peers than the limit has descriptors for.
+    ASSERT_EQ(ask("mark"), "ok");
+    std::vector<int> peers;
+    for (int i = 0; i < limit + 20; ++i)
+        if (const int fd = connectTo(static_cast<std::uint16_t>(port)); fd >= 0) peers.push_back(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    double cpu = 0;
+    long lines = 0;
+    std::istringstream(ask("report")) >> cpu >> lines;
+    int served = 0, turnedAway = 0;
+    for (int fd : peers) {
+        const int g = greeted(fd, 0);
+        served += g == 1;
+        turnedAway += g == 0;
+    }
+    EXPECT_LT(cpu, 0.3) << "seconds of CPU in 1.5 s with " << peers.size() << " peers";
+    EXPECT_LT(lines, 10);
+    EXPECT_GT(served, 0);
+    EXPECT_LT(served, limit);
+    EXPECT_GT(turnedAway, 0) << "peers beyond the cap are closed, not left waiting";
+
+    // Every descriptor taken by something else: accepting fails until they are free again.
+    for (int fd : peers)
+        ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NE(ask("eat"), "0");
+    std::vector<int> waiting;
+    for (int i = 0; i < 5; ++i)
+        if (const int fd = connectTo(static_cast<std::uint16_t>(port)); fd >= 0) waiting.push_back(fd);
+    ASSERT_EQ(ask("mark"), "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::istringstream(ask("report")) >> cpu >> lines;
+    EXPECT_LT(cpu, 0.3) << "seconds of CPU in 1.5 s without descriptors";
+    EXPECT_LE(lines, 3);
+    for (int fd : waiting)
+        EXPECT_EQ(greeted(fd, 0), -1);
+    EXPECT_EQ(ask("free"), "ok");
+    for (int fd : waiting) {
+        EXPECT_EQ(greeted(fd, 5000), 1) << "the waiting peers are served once descriptors are free";
+        ::close(fd);
+    }
+    writeLine(toChild[1], "quit");
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(toChild[1]);
+    ::close(fromChild[0]);
+}
+
+TEST(GameServerTest, TheDescriptorLimitIsRaisedToTheHardOneAndTheCapKeepsDescriptorsBack) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit low{64, 128};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
+        const std::uint64_t raised = ludo::server::GameServer::raiseDescriptorLimit();
+        rlimit now{};
+        getrlimit(RLIMIT_NOFILE, &now);
+        _exit(raised == 128 && now.rlim_cur == 128 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    struct Case {
+        int configured;
+        std::uint64_t limit;
+        std::size_t cap;
+    } cases[] = {{2000, 1024, 864}, {2000, 65536, 2000},
+                 {10, 1024, 10},    {2000, 48, 10},
+                 {2000, 20, 10},    {2000, std::numeric_limits<std::uint64_t>::max(), 2000}};
+    for (const Case& k : cases)
+        EXPECT_EQ(ludo::server::GameServer::capFor(k.configured, k.limit), k.cap)
+            << k.configured << " " << k.limit;
 }
 
 } // namespace
