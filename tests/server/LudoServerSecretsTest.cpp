@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <httplib.h>
@@ -74,12 +75,17 @@ public:
         }
         return std::nullopt;
     }
-    /// The exit status once the process ends by itself.
+    /// The exit status once the process ends by itself; -1 when it still runs after ten seconds.
     int exitCode() {
         int status = 0;
-        ::waitpid(pid_, &status, 0);
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        for (int i = 0; i < 1000; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
     }
 
 private:
@@ -146,17 +152,16 @@ TEST(LudoServerSecretsTest, AnUnusableSecretFileStopsTheStart) {
     const auto empty = dir.write("empty", "");
     for (const auto& file : {twoLines, empty, dir.path() / "missing"}) {
         ServerProcess server(with({"--game-key-file", file.string(), "--data-dir", dir.path().string()}), {});
-        EXPECT_FALSE(server.apiPort()) << file;
-        EXPECT_NE(server.exitCode(), 0) << file;
+        EXPECT_EQ(server.exitCode(), 2) << file;
     }
     // A value and a file for the same secret is a mistake, not a choice.
     const auto key = dir.write("key", "LudoDevGameKey0123456789abc\n");
     ServerProcess both(with({"--game-key", "x", "--game-key-file", key.string()}), {});
-    EXPECT_FALSE(both.apiPort());
-    EXPECT_NE(both.exitCode(), 0);
+    const int code = both.exitCode();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1);
     // A line break in a secret from the environment cannot go into a header.
     ServerProcess broken(with({"--data-dir", dir.path().string()}), {"LUDO_SERVER_AUTHORIZATION_TOKEN=a\nb"});
-    EXPECT_FALSE(broken.apiPort());
     EXPECT_EQ(broken.exitCode(), 2);
 }
 
