@@ -87,8 +87,7 @@ void addSecretOption(CLI::App& app, Secret& s, const std::string& what) {
                              help + " (seen in the process list: prefer --" + s.option + "-file or $" +
                                  s.env + ")");
     CLI::Option* file =
-        app.add_option("--" + s.option + "-file", s.file, "File holding the " + what + " on one line")
-            ->check(CLI::ExistingFile);
+        app.add_option("--" + s.option + "-file", s.file, "File holding the " + what + " on one line");
     s.given->excludes(file);
 }
 
@@ -198,8 +197,7 @@ int main(int argc, char** argv) {
                    "process list: prefer --seed-accounts-file)");
     std::string seedFile;
     app.add_option("--seed-accounts-file", seedFile,
-                   "File of accounts to seed, one email:password[:Full Name] a line")
-        ->check(CLI::ExistingFile);
+                   "File of accounts to seed, one email:password[:Full Name] a line");
     app.add_flag("--print-tokens", printTokens,
                  "Print each seeded account's access token on standard output");
     app.add_flag("--seed-only", seedOnly, "Seed the accounts and exit");
