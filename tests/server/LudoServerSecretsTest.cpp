@@ -75,6 +75,14 @@ public:
         }
         return std::nullopt;
     }
+    /// Everything the process writes on standard output until it ends.
+    std::string output() {
+        std::string all;
+        char line[512];
+        while (out_ && std::fgets(line, sizeof line, out_))
+            all += line;
+        return all;
+    }
     /// The exit status once the process ends by itself; -1 when it still runs after ten seconds.
     int exitCode() {
         int status = 0;
@@ -163,6 +171,19 @@ TEST(LudoServerSecretsTest, AnUnusableSecretFileStopsTheStart) {
     // A line break in a secret from the environment cannot go into a header.
     ServerProcess broken(with({"--data-dir", dir.path().string()}), {"LUDO_SERVER_AUTHORIZATION_TOKEN=a\nb"});
     EXPECT_EQ(broken.exitCode(), 2);
+}
+
+TEST(LudoServerSecretsTest, SeededAccountsComeFromAFile) {
+    ludo::app::test::TempDir dir("ludo-secrets");
+    const auto seeds =
+        dir.write("seeds", "# players\nann@example.com:secret-1:Ann\n\nbob@example.com:secret-2\r\n");
+    ServerProcess server({"--seed-accounts-file", seeds.string(), "--seed-only", "--print-tokens",
+                          "--data-dir", dir.path().string()},
+                         {});
+    const std::string out = server.output();
+    EXPECT_EQ(server.exitCode(), 0);
+    EXPECT_NE(out.find("token ann@example.com "), std::string::npos) << out;
+    EXPECT_NE(out.find("token bob@example.com "), std::string::npos) << out;
 }
 
 } // namespace
