@@ -1,6 +1,9 @@
 #include "server/ApiServer.hpp"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <exception>
 #include <fstream>
 
 #include <boost/json/parse.hpp>
@@ -11,6 +14,8 @@
 #include "server/PasswordHasher.hpp"
 #include "server/Replies.hpp"
 #include "server/RequestHash.hpp"
+#include "server/StrictNumber.hpp"
+#include "server/WorkerPool.hpp"
 
 namespace ludo::server {
 
@@ -18,9 +23,22 @@ namespace json = boost::json;
 using httplib::Request;
 using httplib::Response;
 
+// The library's server with a deeper queue of connections not yet accepted: its own is five deep, so
+// a burst of connections makes the next ones wait for the peer's SYN to be sent again (a second).
+class HttpsServer final : public httplib::SSLServer {
+public:
+    using httplib::SSLServer::SSLServer;
+    void widenBacklog(int depth) {
+        // listen() again on a listening socket only changes the queue's depth.
+        if (::listen(svr_sock_, depth) != 0) spdlog::warn("HTTPS server: cannot deepen the accept queue");
+    }
+};
+
 namespace {
 
 constexpr std::size_t kMaxUploadBytes = 4u << 20;
+constexpr std::size_t kMaxPushTokenBytes = 4096;
+constexpr int kAcceptBacklog = 1024;
 
 void reply(Response& res, const json::object& body, int status = 200) {
     res.status = status;
@@ -77,12 +95,30 @@ ApiServer::ApiServer(const ServerConfig& config, Database& db, const TlsIdentity
                      std::function<void(std::int64_t)> profileChanged,
                      std::function<std::uint16_t()> gamePort)
     : config_(config), db_(db), profileChanged_(std::move(profileChanged)), gamePort_(std::move(gamePort)),
-      server_(std::make_unique<httplib::SSLServer>(tls.certFile().c_str(), tls.keyFile().c_str())) {
+      server_(std::make_unique<HttpsServer>(tls.certFile().c_str(), tls.keyFile().c_str())) {
     if (!server_->is_valid()) throw std::runtime_error("HTTPS server: certificate or key not usable");
     server_->set_payload_max_length(kMaxUploadBytes + 64 * 1024);
-    server_->set_read_timeout(10, 0);
-    server_->set_write_timeout(10, 0);
+    // The read timeout also bounds the TLS handshake, so a peer that connects and stays silent holds
+    // its worker that long and no longer.
+    server_->set_read_timeout(std::max(1, config_.apiReadTimeoutSeconds), 0);
+    server_->set_write_timeout(std::max(1, config_.apiWriteTimeoutSeconds), 0);
+    server_->set_keep_alive_timeout(std::max(1, config_.apiKeepAliveSeconds));
     server_->set_keep_alive_max_count(100);
+    const auto workers = static_cast<std::size_t>(std::max(1, config_.apiMaxWorkers));
+    server_->new_task_queue = [workers] { return new WorkerPool(workers); };
+    server_->set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+    server_->set_exception_handler([](const Request& req, Response& res, std::exception_ptr failure) {
+        std::string what = "unknown error";
+        try {
+            if (failure) std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        // The cause (often a database error) stays in the log; the client learns only that it failed.
+        spdlog::error("api {} {} failed: {}", req.method, req.path, what);
+        refuse(res, 500, "Something went wrong. Please try again later");
+    });
     server_->set_logger([](const Request& req, const Response& res) {
         // The path only: queries can carry the API key.
         spdlog::info("api {} {} -> {}", req.method, req.path, res.status);
@@ -104,6 +140,7 @@ void ApiServer::start() {
             throw std::runtime_error("HTTPS server: cannot bind port " + std::to_string(config_.apiPort));
         port_ = config_.apiPort;
     }
+    server_->widenBacklog(kAcceptBacklog);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     spdlog::info("HTTP API listening on https://{}:{}/", config_.bindAddress, port_);
 }
@@ -146,8 +183,9 @@ bool ApiServer::plain(const Request& req, Response& res, bool withApiKey) const 
     return ok;
 }
 
-std::optional<Account> ApiServer::tokenAccount(const Request& req, Response& res) const {
-    auto a = db_.accountByToken(field(req, "token"));
+std::optional<Account> ApiServer::tokenAccount(const Request& req, Response& res,
+                                               const std::string& name) const {
+    auto a = db_.accountByToken(field(req, name));
     if (!a) reply(res, apiBase(false, "Your session has expired. Please login again"));
     return a;
 }
@@ -226,10 +264,21 @@ void ApiServer::routes() {
         reply(res, apiBase(true, "Install recorded"));
     });
 
+    // "token" here is the push token itself, so the access token comes in "user.token"; the push token
+    // is stored for the account that token belongs to, never for a name taken on trust.
     s.Post(R"(.*/api/v1/fcm)", [this](const Request& req, Response& res) {
         if (!hashed(req, res)) return;
+        auto a = tokenAccount(req, res, "user.token");
+        if (!a) return;
         const std::string userName = field(req, "user.userName");
-        if (!userName.empty()) db_.setPushToken(userName, field(req, "token"));
+        if (!userName.empty() && userName != a->userName) {
+            spdlog::warn("api push token: the user name is not that of account {}; refused", a->id);
+            return reply(res, apiBase(false, "This push token is for another player"));
+        }
+        const std::string pushToken = field(req, "token");
+        if (pushToken.empty() || pushToken.size() > kMaxPushTokenBytes)
+            return reply(res, apiBase(false, "No push token received"));
+        db_.setPushToken(a->userName, pushToken);
         reply(res, apiBase(true, "Push token stored"));
     });
 
@@ -344,7 +393,7 @@ void ApiServer::routes() {
                 json::value fields = parseOr(k.fields, json::object{});
                 json::object o = fields.is_object() ? fields.as_object() : json::object{};
                 o["id"] = k.id;
-                o["status"] = std::atoi(k.status.c_str());
+                o["status"] = StrictNumber::integer(k.status, 0, 9).value_or(0);
                 o["remark"] = "";
                 data.push_back(std::move(o));
             }
@@ -367,7 +416,9 @@ void ApiServer::routes() {
                 if (acHolderName.empty() || accountNumber.empty() || ifsc.empty())
                     return reply(res, apiBase(false, "Please fill in every field"));
                 json::object bank;
-                bank["id"] = std::atoi(field(req, "bank.id").c_str());
+                const auto bankId = StrictNumber::integer(field(req, "bank.id"), 0, 10000);
+                if (!bankId) return reply(res, apiBase(false, "Please choose your bank"));
+                bank["id"] = *bankId;
                 bank["bankName"] = "";
                 fields["bank"] = std::move(bank);
                 fields["acHolderName"] = acHolderName;
@@ -430,12 +481,9 @@ void ApiServer::routes() {
         if (!hashed(req, res)) return;
         auto a = tokenAccount(req, res);
         if (!a) return;
-        char* end = nullptr;
-        const std::string text = trim(field(req, "amount"));
-        const double amount = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || !(amount >= 1) || amount > 1e7)
-            return reply(res, apiBase(false, "Please enter a valid amount"));
-        auto w = db_.addWithdrawal(a->id, amount);
+        const auto amount = StrictNumber::decimal(field(req, "amount"), 1, 1e7);
+        if (!amount) return reply(res, apiBase(false, "Please enter a valid amount"));
+        auto w = db_.addWithdrawal(a->id, *amount);
         if (!w) return reply(res, apiBase(false, "Your balance is too low"));
         if (profileChanged_) profileChanged_(a->id);
         reply(res, apiBase(true, "Withdrawal requested", withdrawJson(*w)));
@@ -444,7 +492,8 @@ void ApiServer::routes() {
         if (!hashed(req, res)) return;
         auto a = tokenAccount(req, res);
         if (!a) return;
-        if (!db_.cancelWithdrawal(a->id, std::atoll(field(req, "id").c_str())))
+        const auto id = StrictNumber::integer(field(req, "id"), 1, INT64_MAX);
+        if (!id || !db_.cancelWithdrawal(a->id, *id))
             return reply(res, apiBase(false, "This request cannot be cancelled"));
         if (profileChanged_) profileChanged_(a->id);
         reply(res, apiBase(true, "Withdrawal cancelled"));

@@ -5,11 +5,17 @@
 // API key). Anything else is refused with 401 and a JSON reply. The routes match on the path's end,
 // so both configured base addresses of the client can point here. One-time codes and password resets
 // are written to the log: the development stand-in for sending them.
+//
+// Every open connection holds a worker, so idle and slow peers are cut short (the TLS handshake and
+// each read wait at most the read timeout, an idle kept-alive connection the keep-alive timeout) and
+// the workers grow on demand up to a cap. A handler that throws is logged and answered with a plain
+// error; what went wrong never reaches the client.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,6 +30,8 @@ struct Response;
 } // namespace httplib
 
 namespace ludo::server {
+
+class HttpsServer;
 
 class ApiServer {
 public:
@@ -42,13 +50,16 @@ private:
     void routes();
     bool hashed(const httplib::Request& req, httplib::Response& res) const;
     bool plain(const httplib::Request& req, httplib::Response& res, bool withApiKey) const;
-    std::optional<Account> tokenAccount(const httplib::Request& req, httplib::Response& res) const;
+    /// The account whose access token is in the form field `name`; otherwise answers that the session
+    /// has expired.
+    std::optional<Account> tokenAccount(const httplib::Request& req, httplib::Response& res,
+                                        const std::string& name = "token") const;
 
     const ServerConfig& config_;
     Database& db_;
     std::function<void(std::int64_t)> profileChanged_;
     std::function<std::uint16_t()> gamePort_;
-    std::unique_ptr<httplib::SSLServer> server_;
+    std::unique_ptr<HttpsServer> server_;
     std::thread thread_;
     std::uint16_t port_ = 0;
 };

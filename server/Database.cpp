@@ -402,6 +402,14 @@ void Database::setPushToken(const std::string& userName, const std::string& toke
         .run();
 }
 
+std::optional<std::string> Database::pushToken(const std::string& userName) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT token FROM push_tokens WHERE userName = ?");
+    s.bind(1, userName);
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
+}
+
 void Database::recordInstall(const std::string& deviceId, const std::string& fieldsJson) {
     std::lock_guard lock(mutex_);
     Stmt(db_, "INSERT INTO installs (deviceId, fields) VALUES (?, ?)")

@@ -107,6 +107,7 @@ public:
     bool cancelWithdrawal(std::int64_t userId, std::int64_t id);
 
     void setPushToken(const std::string& userName, const std::string& token);
+    std::optional<std::string> pushToken(const std::string& userName);
     void recordInstall(const std::string& deviceId, const std::string& fieldsJson);
 
     /// Accounts with the highest balances, bots excluded.

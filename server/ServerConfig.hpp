@@ -35,6 +35,12 @@ struct ServerConfig {
     double messageBurst = 60.0;      ///< bucket size
     int maxConnections = 2000;
 
+    // HTTPS API. Each open connection holds a worker, so silent and slow peers are cut short.
+    int apiReadTimeoutSeconds = 3;  ///< the TLS handshake, and each wait for more of a request
+    int apiWriteTimeoutSeconds = 5; ///< each wait to send more of an answer
+    int apiKeepAliveSeconds = 2;    ///< an idle kept-alive connection is closed after this
+    int apiMaxWorkers = 512;        ///< connections served at once; more wait in order
+
     // Match timing, in seconds.
     double botWaitSeconds = 10.0;    ///< a table not filled by then is filled with bots
     double playerWaitSeconds = 30.0; ///< the wait shown to players (PLAYER_WAITING_STATE)

@@ -1,8 +1,10 @@
 // ludo-server: the reference operator for development and tests: the game server on TCP and the
 // HTTP API over TLS, on loopback by default, with the client's development settings.
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "server/Database.hpp"
 #include "server/GameServer.hpp"
 #include "server/PasswordHasher.hpp"
+#include "server/SecretFile.hpp"
 #include "server/ServerConfig.hpp"
 #include "server/TlsIdentity.hpp"
 
@@ -67,6 +70,68 @@ bool seedAccount(ludo::server::Database& db, const ludo::server::ServerConfig& c
     return true;
 }
 
+// A secret of the server: given as --NAME VALUE (every user of the machine sees it in the process
+// list), as --NAME-file PATH, or in the environment variable; in that order of precedence.
+struct Secret {
+    std::string option; ///< without the leading dashes
+    std::string env;
+    std::string* target;
+    std::string file;
+    CLI::Option* given = nullptr;
+};
+
+void addSecretOption(CLI::App& app, Secret& s, const std::string& what) {
+    std::string help = what;
+    help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+    s.given = app.add_option("--" + s.option, *s.target,
+                             help + " (seen in the process list: prefer --" + s.option + "-file or $" +
+                                 s.env + ")");
+    CLI::Option* file =
+        app.add_option("--" + s.option + "-file", s.file, "File holding the " + what + " on one line");
+    s.given->excludes(file);
+}
+
+// Fills each secret from its file or the environment when it was not given on the command line.
+bool resolveSecrets(std::vector<Secret>& secrets) {
+    for (Secret& s : secrets) {
+        if (s.given->count() > 0) {
+            spdlog::warn("--{} was given on the command line, where the process list shows it; --{}-file "
+                         "or ${} keep it out of sight",
+                         s.option, s.option, s.env);
+        } else if (!s.file.empty()) {
+            std::string error;
+            auto secret = ludo::server::SecretFile::read(s.file, error);
+            if (!secret) {
+                std::cerr << "--" << s.option << "-file: " << error << "\n";
+                return false;
+            }
+            *s.target = std::move(*secret);
+        } else if (const char* v = std::getenv(s.env.c_str()); v && *v) {
+            *s.target = v;
+        }
+        if (!ludo::server::SecretFile::usable(*s.target)) {
+            std::cerr << "--" << s.option << ": a secret must be one line and not empty\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Seed accounts kept in a file, one email:password[:Full Name] a line; blank lines and '#' lines skipped.
+bool readSeedFile(const std::string& path, std::vector<std::string>& seeds) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "--seed-accounts-file: cannot read " << path << "\n";
+        return false;
+    }
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        seeds.push_back(line);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,10 +163,17 @@ int main(int argc, char** argv) {
            "Folder of cert.pem and key.pem; made there when missing (default: the development pair the "
            "client's defaults pin)")
         ->capture_default_str();
-    app.add_option("--game-key", config.gameKey, "Payload key shared with the client (27 characters)");
-    app.add_option("--request-hash-key", config.requestHashKey, "Key of the request hash");
-    app.add_option("--authorization-token", config.authorizationToken, "Fixed token of the plain requests");
-    app.add_option("--api-key", config.apiKey, "Key after ?key= of the settings endpoints");
+    std::vector<Secret> secrets{
+        {"game-key", "LUDO_SERVER_GAME_KEY", &config.gameKey, {}},
+        {"request-hash-key", "LUDO_SERVER_REQUEST_HASH_KEY", &config.requestHashKey, {}},
+        {"authorization-token", "LUDO_SERVER_AUTHORIZATION_TOKEN", &config.authorizationToken, {}},
+        {"api-key", "LUDO_SERVER_API_KEY", &config.apiKey, {}}};
+    addSecretOption(app, secrets[0], "payload key shared with the client (27 characters)");
+    addSecretOption(app, secrets[1], "key of the request hash");
+    addSecretOption(app, secrets[2], "fixed token of the plain requests");
+    addSecretOption(app, secrets[3], "key after ?key= of the settings endpoints");
+    app.add_option("--api-workers", config.apiMaxWorkers, "HTTPS connections served at once")
+        ->capture_default_str();
     app.add_option("--bot-wait", config.botWaitSeconds, "Seconds before bots fill a table")
         ->capture_default_str();
     app.add_flag("--no-bots", noBots, "Never seat bots");
@@ -124,15 +196,26 @@ int main(int argc, char** argv) {
                    "Game connections served at most (fewer when the descriptor limit leaves less room)")
         ->capture_default_str();
     app.add_option("--seed-account", seeds,
-                   "Create (or reset) an account: email:password[:Full Name]; repeatable");
+                   "Create (or reset) an account: email:password[:Full Name]; repeatable (seen in the "
+                   "process list: prefer --seed-accounts-file)");
+    std::string seedFile;
+    app.add_option("--seed-accounts-file", seedFile,
+                   "File of accounts to seed, one email:password[:Full Name] a line");
     app.add_flag("--print-tokens", printTokens,
                  "Print each seeded account's access token on standard output");
     app.add_flag("--seed-only", seedOnly, "Seed the accounts and exit");
     app.add_flag("-v,--verbose", verbose, "Log every request");
+    app.footer("Each secret not given comes from its environment variable (LUDO_SERVER_GAME_KEY,\n"
+               "LUDO_SERVER_REQUEST_HASH_KEY, LUDO_SERVER_AUTHORIZATION_TOKEN, LUDO_SERVER_API_KEY), else\n"
+               "the client's development value. A secret on the command line is seen by every user of the\n"
+               "machine in the process list; a --*-file (readable by the server's user only) or the\n"
+               "environment keeps it out of sight.");
     CLI11_PARSE(app, argc, argv);
 
     spdlog::set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
     if (verbose) spdlog::set_level(spdlog::level::debug);
+    if (!resolveSecrets(secrets)) return 2;
+    if (!seedFile.empty() && !readSeedFile(seedFile, seeds)) return 2;
     if (noBots) config.bots = false;
     config.apiEnabled = !noApi;
     std::error_code ec;
