@@ -100,7 +100,9 @@ struct Api {
     FuzzServer server;
     int requests = 0;
 
-    Api() : db((folder / "api.sqlite").string()), api(config, db, *tls, nullptr, [] { return std::uint16_t{7400}; }) {
+    Api()
+        : db((folder / "api.sqlite").string()),
+          api(config, db, *tls, nullptr, [] { return std::uint16_t{7400}; }) {
         api.routes(server);
         Account a;
         a.userName = a.email = "fuzz@example.com";

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The description must not change when only the secrets change.
     Config other = *loaded.config;
-    for (auto* secret : {&other.settings.game_key, &other.settings.authorization_token,
-                         &other.settings.request_hash_key, &other.settings.api_key,
-                         &other.settings.social_password})
+    for (auto* secret :
+         {&other.settings.game_key, &other.settings.authorization_token, &other.settings.request_hash_key,
+          &other.settings.api_key, &other.settings.social_password})
         if (!secret->empty()) *secret = "x";
     if (loaded.config->describeSafe() != other.describeSafe()) __builtin_trap();
     return 0;

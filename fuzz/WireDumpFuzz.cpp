@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         capture.assign(in);
     }
     std::ostringstream out, err;
-    const int code = WireDump::run(capture, maxFrame, (flags & 4) ? nullptr : &codec, (flags & 8) != 0, out, err);
+    const int code =
+        WireDump::run(capture, maxFrame, (flags & 4) ? nullptr : &codec, (flags & 8) != 0, out, err);
     if (code < 0 || code > 2) __builtin_trap();
     return 0;
 }

@@ -19,10 +19,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "WireDump.hpp"
 #include "engine/Log.hpp"
 #include "net/CryptoUtils.hpp"
 #include "net/PvServer.hpp"
-#include "WireDump.hpp"
 
 namespace {
 
