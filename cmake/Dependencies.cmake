@@ -45,6 +45,8 @@ if(LUDO_FUZZ)
   # Instrument every library for coverage; the fuzz programs add the libFuzzer driver.
   # clang-14 cannot emit UBSan's function-type check in coroutine frames ("Cannot represent a
   # difference across sections"); the engine's routines are coroutines.
-  target_compile_options(ludo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function)
+  # Undefined behaviour stops the run: a report the program survives would not count as a finding.
+  target_compile_options(ludo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                                                -fno-sanitize-recover=undefined)
   target_link_options(ludo_options INTERFACE -fsanitize=address,undefined)
 endif()

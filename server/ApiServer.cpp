@@ -123,7 +123,7 @@ ApiServer::ApiServer(const ServerConfig& config, Database& db, const TlsIdentity
         // The path only: queries can carry the API key.
         spdlog::info("api {} {} -> {}", req.method, req.path, res.status);
     });
-    routes();
+    routes(*server_);
 }
 
 ApiServer::~ApiServer() {
@@ -190,9 +190,7 @@ std::optional<Account> ApiServer::tokenAccount(const Request& req, Response& res
     return a;
 }
 
-void ApiServer::routes() {
-    auto& s = *server_;
-
+void ApiServer::routes(httplib::Server& s) {
     s.Get(R"(.*/api/v1/appsetting)", [this](const Request& req, Response& res) {
         if (!hashed(req, res)) return;
         json::object server;

@@ -24,6 +24,7 @@
 #include "server/TlsIdentity.hpp"
 
 namespace httplib {
+class Server;
 class SSLServer;
 struct Request;
 struct Response;
@@ -46,8 +47,11 @@ public:
     void stop();
     std::uint16_t port() const { return port_; }
 
+    /// Adds the API's routes to `s`: the constructor's TLS server, or a plain one that a fuzz
+    /// target feeds requests without sockets.
+    void routes(httplib::Server& s);
+
 private:
-    void routes();
     bool hashed(const httplib::Request& req, httplib::Response& res) const;
     bool plain(const httplib::Request& req, httplib::Response& res, bool withApiKey) const;
     /// The account whose access token is in the form field `name`; otherwise answers that the session

@@ -136,7 +136,7 @@ private:
     boost::json::object diceTurnEvent() const;
     boost::json::object pinTurnEvent() const;
 
-    boost::asio::io_context& io_;
+    [[maybe_unused]] boost::asio::io_context& io_;
     const ServerConfig& config_;
     Hooks hooks_;
     Ludo::model::Game game_;

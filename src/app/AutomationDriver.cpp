@@ -89,9 +89,17 @@ bool matches(const json::value& a, const json::value& b) {
     return a == b;
 }
 
+// At most `n` bytes of `s`, never ending inside a UTF-8 sequence: answers must stay valid JSON text.
+std::string clipped(std::string_view s, std::size_t n) {
+    if (s.size() <= n) return std::string(s);
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xc0) == 0x80)
+        --n;
+    return std::string(s.substr(0, n));
+}
+
 std::string brief(const json::value& v) {
     std::string s = json::serialize(v);
-    if (s.size() > 200) s = s.substr(0, 200) + "...";
+    if (s.size() > 200) s = clipped(s, 200) + "...";
     return s;
 }
 
@@ -164,7 +172,7 @@ json::object AutomationDriver::dispatch(const json::object& cmd) {
     if (c == "screenshot") return screenshot(cmd);
     if (c == "load") return load(cmd);
     if (c == "quit") return quit();
-    return fail("unknown command \"" + std::string(c.substr(0, 64)) +
+    return fail("unknown command \"" + clipped(c, 64) +
                 "\" (known: scene, tree, get, click, type, key, advance, waitUntil, prefs, net, screenshot, "
                 "load, quit)");
 }
@@ -232,8 +240,7 @@ json::object AutomationDriver::key(const json::object& cmd) {
     std::string error;
     const json::string* name = stringField(cmd, "name", true, error);
     if (!name) return fail(error);
-    if (*name != "back")
-        return fail("unknown key \"" + std::string(name->subview().substr(0, 32)) + "\" (known: back)");
+    if (*name != "back") return fail("unknown key \"" + clipped(*name, 32) + "\" (known: back)");
     engine_.pressBack();
     // The answer comes after the one frame that sees the key down.
     host_.frame();
@@ -247,7 +254,7 @@ json::object AutomationDriver::load(const json::object& cmd) {
     const json::string* name = stringField(cmd, "scene", true, error);
     if (!name) return fail(error);
     const std::string scene(name->subview());
-    if (!engine_.scenes().hasScene(scene)) return fail("no scene named \"" + scene.substr(0, 64) + "\"");
+    if (!engine_.scenes().hasScene(scene)) return fail("no scene named \"" + clipped(scene, 64) + "\"");
     engine_.scenes().loadSceneAsync(scene);
     // A load completes at the end of the frame that follows the request.
     host_.frame();

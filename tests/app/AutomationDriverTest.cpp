@@ -137,6 +137,12 @@ TEST(AutomationDriverTest, BadLinesGetAnErrorAndTheDriverCarriesOn) {
         {R"({"cmd":"prefs","op":"set","key":"k","type":"bool","value":true})", "\"type\" must be"},
         {R"({"cmd":"prefs","op":"set","key":"","type":"int","value":1})", "must not be empty"},
         {R"({"cmd":"screenshot","file":"shot.png"})", "screenshot needs the window"},
+        // Names quoted back in the error are shortened, never in the middle of a character ("é" is
+        // two bytes and straddles the cut), so the answer stays readable JSON.
+        {R"({"cmd":"key","name":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaé"})", "unknown key"},
+        {R"({"cmd":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaé"})", "unknown command"},
+        {R"({"cmd":"load","scene":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaé"})",
+         "no scene named"},
     };
     TempDir data;
     Driver d(data.path());
