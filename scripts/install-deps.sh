@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build ccache g++ pkg-config git
   libboost1.81-dev libboost-json1.81-dev
   libcurl4-openssl-dev zlib1g-dev libssl-dev openssl
-  libstb-dev libpugixml-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev
+  libstb-dev libturbojpeg0-dev libpugixml-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev
   libspdlog-dev libfmt-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   fonts-dejavu-core fontconfig libfontconfig-dev

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <turbojpeg.h>
+
 #include "engine/Log.hpp"
 
 namespace ludo::engine::stbMemory {
@@ -41,8 +43,9 @@ void* grow(void* block, std::size_t size) {
 #define STBI_REALLOC(block, size) ludo::engine::stbMemory::grow(block, size)
 #define STBI_FREE(block) std::free(block)
 #define STBI_MAX_DIMENSIONS 16384
+// JPEG goes to libjpeg-turbo: stb's JPEG reader trusts a file's Huffman tables (counts that add up
+// past 256 write beyond its table, and a scan may use a table the file never defined).
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -81,6 +84,57 @@ int checkedStride(const ImageDecoder::Pixels& p, const char* what) {
     return stride;
 }
 
+bool isJpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+struct TurboJpegHandle {
+    tjhandle handle = tjInitDecompress();
+    ~TurboJpegHandle() {
+        if (handle) tjDestroy(handle);
+    }
+    TurboJpegHandle() = default;
+    TurboJpegHandle(const TurboJpegHandle&) = delete;
+    TurboJpegHandle& operator=(const TurboJpegHandle&) = delete;
+};
+
+SpritePtr decodeJpeg(std::span<const std::uint8_t> bytes, std::string name, const std::string& label,
+                     int limit) {
+    TurboJpegHandle tj;
+    if (!tj.handle) {
+        Log::warn("Cannot decode {}: the JPEG decoder did not start", label);
+        return nullptr;
+    }
+    // The library takes a non-const buffer but only reads it.
+    auto* data = const_cast<unsigned char*>(bytes.data());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int w = 0, h = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.handle, data, size, &w, &h, &subsampling, &colorspace) != 0) {
+        Log::warn("Cannot decode {}: not a JPEG picture ({})", label, tjGetErrorStr2(tj.handle));
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || w > limit || h > limit) {
+        Log::warn("Cannot decode {}: {}x{} is larger than {} on a side", label, w, h, limit);
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    // A progressive file may hold any number of scans, each a pass over the whole picture; real
+    // encoders write a dozen, so a cap keeps a small file from costing minutes.
+    if (tjDecompress2(tj.handle, data, size, sprite->rgba.data(), w, 0, h, TJPF_RGBA, TJFLAG_LIMITSCANS) !=
+            0 &&
+        tjGetErrorCode(tj.handle) != TJERR_WARNING) {
+        Log::warn("Cannot decode {}: {}", label, tjGetErrorStr2(tj.handle));
+        return nullptr;
+    }
+    // A warning is damaged data after a readable start (a cut-off download): what was read is shown,
+    // as browsers do.
+    sprite->name = std::move(name);
+    sprite->width = w;
+    sprite->height = h;
+    return sprite;
+}
+
 } // namespace
 
 SpritePtr ImageDecoder::decode(std::span<const std::uint8_t> bytes, std::string name, int sideLimit) {
@@ -90,6 +144,7 @@ SpritePtr ImageDecoder::decode(std::span<const std::uint8_t> bytes, std::string 
         Log::warn("Cannot decode {}: {} bytes", label, bytes.size());
         return nullptr;
     }
+    if (isJpeg(bytes)) return decodeJpeg(bytes, std::move(name), label, limit);
     const int size = static_cast<int>(bytes.size());
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &comp)) {

@@ -603,8 +603,6 @@ template <class T> std::optional<T> decodeParam(const net::PvObject& param, cons
     return record;
 }
 
-const engine::Color availableMark = engine::Color::rgba8(48, 118, 12, 255);
-
 // Times and counts come from the server as any 32-bit value; each is bounded before it takes part in
 // any arithmetic, so no sum or difference can overflow.
 std::int32_t serverSeconds(std::int32_t seconds) {
