@@ -88,6 +88,43 @@ bool isJpeg(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
+// The PNG's bytes without its empty IDAT chunks, or none when it has none. stb copies each IDAT into
+// a buffer it grows on demand and has not made yet before the first non-empty one (a copy to
+// nowhere); an empty chunk adds no data, and stb does not check chunk checksums, so leaving it out
+// changes nothing else.
+std::optional<std::vector<std::uint8_t>> withoutEmptyImageData(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t signature = 8, header = 8, checksum = 4;
+    auto be32 = [&](std::size_t at) {
+        return static_cast<std::size_t>(bytes[at]) << 24 | static_cast<std::size_t>(bytes[at + 1]) << 16 |
+               static_cast<std::size_t>(bytes[at + 2]) << 8 | static_cast<std::size_t>(bytes[at + 3]);
+    };
+    auto isEmptyData = [&](std::size_t at) {
+        return be32(at) == 0 && bytes[at + 4] == 'I' && bytes[at + 5] == 'D' && bytes[at + 6] == 'A' &&
+               bytes[at + 7] == 'T';
+    };
+    bool found = false;
+    for (std::size_t at = signature; at + header <= bytes.size();) {
+        if (isEmptyData(at)) found = true;
+        const std::size_t length = be32(at);
+        if (length > bytes.size()) break;
+        at += header + length + checksum;
+    }
+    if (!found) return std::nullopt;
+    std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + signature);
+    std::size_t at = signature;
+    for (; at + header <= bytes.size();) {
+        const std::size_t length = be32(at);
+        if (length > bytes.size()) break;
+        const std::size_t end = std::min(bytes.size(), at + header + length + checksum);
+        if (!isEmptyData(at))
+            out.insert(out.end(), bytes.begin() + static_cast<long>(at),
+                       bytes.begin() + static_cast<long>(end));
+        at = end;
+    }
+    if (at < bytes.size()) out.insert(out.end(), bytes.begin() + static_cast<long>(at), bytes.end());
+    return out;
+}
+
 struct TurboJpegHandle {
     tjhandle handle = tjInitDecompress();
     ~TurboJpegHandle() {
@@ -145,6 +182,8 @@ SpritePtr ImageDecoder::decode(std::span<const std::uint8_t> bytes, std::string 
         return nullptr;
     }
     if (isJpeg(bytes)) return decodeJpeg(bytes, std::move(name), label, limit);
+    const auto cleaned = withoutEmptyImageData(bytes);
+    if (cleaned) bytes = *cleaned;
     const int size = static_cast<int>(bytes.size());
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &comp)) {

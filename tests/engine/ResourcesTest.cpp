@@ -150,6 +150,24 @@ TEST_F(ResourcesTest, BadPictureBytesGiveNoneAndOneLogLine) {
     }
 }
 
+// An empty IDAT chunk is valid PNG; it once made the decoder copy nothing to a buffer it had not made.
+TEST_F(ResourcesTest, APngWithAnEmptyImageDataChunkDecodesAsWithout) {
+    const Bytes png = somePng(4, 3);
+    const auto plain = ImageDecoder::decode(png, "plain");
+    ASSERT_NE(plain, nullptr);
+    // The encoder writes the header chunk right after the signature; the empty chunk goes after it.
+    const std::size_t afterHeader = 8 + 8 + 13 + 4;
+    Bytes withEmpty(png.begin(), png.begin() + static_cast<long>(afterHeader));
+    const Bytes emptyChunk = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    withEmpty.insert(withEmpty.end(), emptyChunk.begin(), emptyChunk.end());
+    withEmpty.insert(withEmpty.end(), png.begin() + static_cast<long>(afterHeader), png.end());
+    const auto decoded = ImageDecoder::decode(withEmpty, "with empty chunk");
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->width, 4);
+    EXPECT_EQ(decoded->height, 3);
+    EXPECT_EQ(decoded->rgba, plain->rgba);
+}
+
 // Two JPEGs the fuzzer found: Huffman counts that add up past 256, and a second frame whose scan uses
 // tables the file never defined. Either once made the decoder write or read outside its tables.
 TEST_F(ResourcesTest, JpegsWithBrokenHuffmanTablesAreRefusedWithoutHarm) {
