@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "server/PasswordHasher.hpp"
 #include "server/PublicName.hpp"
 #include "server/Replies.hpp"
+#include "server/StrictNumber.hpp"
 
 namespace ludo::server {
 
@@ -68,17 +71,26 @@ std::string text(const json::object& p, std::string_view key) {
     return std::string(s.data(), std::min(s.size(), kMaxText));
 }
 
+// A whole number of the int range, as a JSON number or as its decimal text ("2abc", "0x10", 1e300
+// and 2.5 are no number); none reads as 0, which names no table, piece or bonus.
 std::int64_t integer(const json::object& p, std::string_view key) {
+    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
     const json::value* v = p.if_contains(key);
     if (!v) return 0;
-    if (v->is_int64()) return v->get_int64();
-    if (v->is_uint64()) return static_cast<std::int64_t>(v->get_uint64());
-    if (v->is_double()) return static_cast<std::int64_t>(v->get_double());
+    if (v->is_int64()) return v->get_int64() >= lo && v->get_int64() <= hi ? v->get_int64() : 0;
+    if (v->is_uint64())
+        return v->get_uint64() <= static_cast<std::uint64_t>(hi) ? static_cast<std::int64_t>(v->get_uint64())
+                                                                 : 0;
+    if (v->is_double()) {
+        const double d = v->get_double();
+        return d >= static_cast<double>(lo) && d <= static_cast<double>(hi) && d == std::trunc(d)
+                   ? static_cast<std::int64_t>(d)
+                   : 0;
+    }
     if (v->is_string()) {
-        std::int64_t out = 0;
         const json::string& s = v->get_string();
-        std::from_chars(s.data(), s.data() + s.size(), out);
-        return out;
+        return StrictNumber::integer(std::string_view(s.data(), s.size()), lo, hi).value_or(0);
     }
     return 0;
 }

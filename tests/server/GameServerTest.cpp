@@ -487,6 +487,36 @@ TEST(GameServerTest, PrivateTableOfFourIsJoinedByCodeStartedAndPlayedToTheEnd) {
     }
 }
 
+// Number fields are read whole: text with more after the digits, other bases, fractions and numbers
+// beyond range name no bonus, and the real bonus id is still claimed afterwards.
+TEST(GameServerTest, NumberFieldsAreReadStrictly) {
+    ServerHarness server;
+    const std::string token = server.seed("num@example.com", "secret-1", "Num");
+    Client c(server);
+    ASSERT_TRUE(c.loginByToken(token));
+    const std::vector<std::function<void(PvObject&)>> unusable = {
+        [](PvObject& p) { p.PutUtfString("id", "101abc"); },
+        [](PvObject& p) { p.PutUtfString("id", "0x65"); },
+        [](PvObject& p) { p.PutUtfString("id", " 101"); },
+        [](PvObject& p) { p.PutUtfString("id", "101.0"); },
+        [](PvObject& p) { p.PutDouble("id", 101.5); },
+        [](PvObject& p) { p.PutDouble("id", 1e300); },
+        [](PvObject& p) { p.PutUtfString("id", "4294967397"); }, // 2^32 + 101
+    };
+    for (std::size_t i = 0; i < unusable.size(); ++i) {
+        PvObject claim;
+        unusable[i](claim);
+        c.pvs.sendRequest("BonusClaimRequest", claim);
+        ASSERT_TRUE(c.waitFor("BonusClaimRequest"));
+        EXPECT_EQ(c.last("BonusClaimRequest")->Data().GetUtfString("status"), "false") << "case " << i;
+    }
+    PvObject claim;
+    claim.PutUtfString("id", "101");
+    c.pvs.sendRequest("BonusClaimRequest", claim);
+    ASSERT_TRUE(c.waitFor("BonusClaimRequest"));
+    EXPECT_EQ(c.last("BonusClaimRequest")->Data().GetUtfString("status"), "true");
+}
+
 TEST(GameServerTest, ChatBonusProfilePasswordAndSupportChat) {
     ServerHarness server;
     const std::string token = server.seed("acc@example.com", "secret-1", "Acc");
