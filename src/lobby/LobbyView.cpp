@@ -370,13 +370,16 @@ void LobbyView::claimRewardCoinAnimation() {
 
 // --- session events -----------------------------------------------------------------------------------
 
-void LobbyView::registerPushToken(const std::string& userName) {
+void LobbyView::registerPushToken(const model::User& user) {
     auto* hub = ServerManager::Instance;
     if (!hub) return;
     std::string token = Prefs::instance().getString(Constants::PKeys::Token);
     if (token.empty()) token = "empty";
+    // The operator stores a device's push token only for the account whose access token comes with
+    // it ("token" is already the push token), so nobody can take another player's offers.
     hub->wsPost(
-        Constants::SiteUrl::FCM_URL(), {{Constants::Param::userNam, userName}, {"token", token}},
+        Constants::SiteUrl::FCM_URL(),
+        {{Constants::Param::userNam, user.USERNAME}, {"token", token}, {"user.token", user.token}},
         [](const std::string&) {}, nullptr);
 }
 
@@ -388,7 +391,7 @@ void LobbyView::onLogIn(const net::PvObject& p) {
         showLogOutButton(true);
         if (logInPanel) logInPanel->setActive(false);
         if (signUpPanel) signUpPanel->setActive(false);
-        if (auto user = read<model::User>(p)) registerPushToken(user->USERNAME);
+        if (auto user = read<model::User>(p)) registerPushToken(*user);
         return;
     }
     forgetToken();
@@ -407,7 +410,7 @@ void LobbyView::onSignUp(const net::PvObject& p) {
     if (signUpPanel) signUpPanel->setActive(false);
     if (logInPanel) logInPanel->setActive(false);
     showLogOutButton(true);
-    if (auto user = read<model::User>(p)) registerPushToken(user->USERNAME);
+    if (auto user = read<model::User>(p)) registerPushToken(*user);
 }
 
 void LobbyView::onLogInError(const net::PvObject&) {

@@ -19,6 +19,7 @@
 #include "model/BonusResponce.hpp"
 #include "model/GameSettingData.hpp"
 #include "model/ReconnectGame.hpp"
+#include "model/User.hpp"
 #include "net/PvObject.hpp"
 
 namespace ludo::engine {
@@ -128,7 +129,7 @@ private:
     void selectMode(bool& flag);
     /// The online and friends buttons: connection and maintenance checks, sign-in, then the panel.
     void openOnlinePanel(bool& mode, SelectionColor* panel);
-    void registerPushToken(const std::string& userName);
+    void registerPushToken(const Ludo::model::User& user);
     void forgetUser();
 
     void onLogIn(const net::PvObject& p);

@@ -241,6 +241,20 @@ TEST_F(LobbyViewTest, ProfilePushShowsThePlayerAndStoresTheToken) {
     EXPECT_EQ(analytics->events.back().name, "login");
 }
 
+TEST_F(LobbyViewTest, ASignInRegistersThePushTokenWithTheAccountsAccessToken) {
+    ScriptedPeer peer(peerOptions());
+    enterLobby(peer);
+    prefs().setString(Constants::PKeys::Token, "push-device-91");
+    markRequests();
+    auto answer = userRecord();
+    answer["status"] = true;
+    push(peer, "_login", answer, [&] { return !requestsTo("/api/v1/fcm").empty(); });
+    const auto sent = requestsTo("/api/v1/fcm").front();
+    EXPECT_EQ(sent.param("user.userName"), "asha");
+    EXPECT_EQ(sent.param("token"), "push-device-91");
+    EXPECT_EQ(sent.param("user.token"), "tok-lobby-7c1d");
+}
+
 TEST_F(LobbyViewTest, LoginErrorShowsGuest43AndLogoutShowsGuestWithMessageAndReason) {
     ScriptedPeer peer(peerOptions());
     enterLobby(peer);
