@@ -82,20 +82,9 @@ report() {
 echo "fuzzing ${#targets[@]} target(s) for ${seconds}s each, $jobs at a time"
 failed=()
 declare -A running=()
-for t in "${targets[@]}"; do
-  while [ ${#running[@]} -ge "$jobs" ]; do
-    set +e
-    wait -n -p done "${!running[@]}"
-    status=$?
-    set -e
-    report "${running[$done]}" "$status"
-    [ "$status" -eq 0 ] || failed+=("${running[$done]}")
-    unset "running[$done]"
-  done
-  run_target "$t" &
-  running[$!]="$t"
-done
-while [ ${#running[@]} -gt 0 ]; do
+# Waits for one running target to end and reports it.
+reap_one() {
+  local done status
   set +e
   wait -n -p done "${!running[@]}"
   status=$?
@@ -103,7 +92,13 @@ while [ ${#running[@]} -gt 0 ]; do
   report "${running[$done]}" "$status"
   [ "$status" -eq 0 ] || failed+=("${running[$done]}")
   unset "running[$done]"
+}
+for t in "${targets[@]}"; do
+  while [ ${#running[@]} -ge "$jobs" ]; do reap_one; done
+  run_target "$t" &
+  running[$!]="$t"
 done
+while [ ${#running[@]} -gt 0 ]; do reap_one; done
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "findings in: ${failed[*]} (see $build/artifacts/ and $build/logs/)" >&2
