@@ -50,10 +50,14 @@ int envInt(const char* name, int fallback) {
     return v && *v ? std::atoi(v) : fallback;
 }
 
-// One client: reads frames continuously and counts pongs.
-struct PingClient : std::enable_shared_from_this<PingClient> {
-    PingClient(asio::io_context& io, const ludo::server::WireCodec& codec) : socket(io), codec(codec) {}
-    void start(std::uint16_t port) {
+// A connection that hands every decoded message's command to `onMessage`.
+struct MessageClient : std::enable_shared_from_this<MessageClient> {
+    MessageClient(asio::io_context& io, const ludo::server::WireCodec& codec) : socket(io), codec(codec) {}
+    void start(std::uint16_t port, const std::string& from = {}) {
+        if (!from.empty()) {
+            socket.open(tcp::v4());
+            socket.bind({asio::ip::make_address(from), 0});
+        }
         socket.connect({asio::ip::make_address("127.0.0.1"), port});
         readHead();
     }
@@ -66,14 +70,18 @@ struct PingClient : std::enable_shared_from_this<PingClient> {
             self->body.resize(n);
             asio::async_read(self->socket, asio::buffer(self->body), [self](auto ec2, std::size_t) {
                 if (ec2) return void(self->closed = true);
-                const auto plain = self->codec.decode(self->body);
-                if (plain && plain->find("\"_ping_pong\"") != std::string::npos) ++self->pongs;
+                if (const auto plain = self->codec.decode(self->body); plain && self->onMessage) {
+                    const auto at = plain->find("\"_URI\":\"");
+                    if (at != std::string::npos) {
+                        const auto from = at + 8;
+                        self->onMessage(plain->substr(from, plain->find('"', from) - from));
+                    }
+                }
                 self->readHead();
             });
         });
     }
-    void ping(const std::string& frame) {
-        ++pings;
+    void send(const std::string& frame) {
         auto buf = std::make_shared<std::string>(frame);
         asio::async_write(socket, asio::buffer(*buf), [buf](auto, std::size_t) {});
     }
@@ -81,8 +89,25 @@ struct PingClient : std::enable_shared_from_this<PingClient> {
     const ludo::server::WireCodec& codec;
     unsigned char head[4]{};
     std::string body;
-    int pings = 0, pongs = 0;
+    std::function<void(const std::string&)> onMessage;
     bool closed = false;
+};
+
+// A keep-alive client: a message client that counts its pings and the pongs they bring back.
+struct PingClient {
+    PingClient(asio::io_context& io, const ludo::server::WireCodec& codec)
+        : connection(std::make_shared<MessageClient>(io, codec)) {
+        connection->onMessage = [this](const std::string& command) {
+            if (command == "_ping_pong") ++pongs;
+        };
+    }
+    void start(std::uint16_t port) { connection->start(port); }
+    void ping(const std::string& frame) {
+        ++pings;
+        connection->send(frame);
+    }
+    std::shared_ptr<MessageClient> connection;
+    int pings = 0, pongs = 0;
 };
 
 void BM_KeepAlive(benchmark::State& state) {
@@ -138,9 +163,9 @@ void BM_KeepAlive(benchmark::State& state) {
             for (auto& c : clients) {
                 pings += c->pings;
                 pongs += c->pongs;
-                closed += c->closed ? 1 : 0;
+                closed += c->connection->closed ? 1 : 0;
                 boost::system::error_code ec;
-                c->socket.close(ec);
+                c->connection->socket.close(ec);
             }
         });
         clientWork.reset();
@@ -159,49 +184,6 @@ void BM_KeepAlive(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeepAlive)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-// A connection that hands every decoded message's command to `onMessage`.
-struct MessageClient : std::enable_shared_from_this<MessageClient> {
-    MessageClient(asio::io_context& io, const ludo::server::WireCodec& codec) : socket(io), codec(codec) {}
-    void start(std::uint16_t port, const std::string& from = {}) {
-        if (!from.empty()) {
-            socket.open(tcp::v4());
-            socket.bind({asio::ip::make_address(from), 0});
-        }
-        socket.connect({asio::ip::make_address("127.0.0.1"), port});
-        readHead();
-    }
-    void readHead() {
-        asio::async_read(socket, asio::buffer(head), [self = shared_from_this()](auto ec, std::size_t) {
-            if (ec) return void(self->closed = true);
-            const std::uint32_t n = (std::uint32_t(self->head[0]) << 24) |
-                                    (std::uint32_t(self->head[1]) << 16) |
-                                    (std::uint32_t(self->head[2]) << 8) | self->head[3];
-            self->body.resize(n);
-            asio::async_read(self->socket, asio::buffer(self->body), [self](auto ec2, std::size_t) {
-                if (ec2) return void(self->closed = true);
-                if (const auto plain = self->codec.decode(self->body); plain && self->onMessage) {
-                    const auto at = plain->find("\"_URI\":\"");
-                    if (at != std::string::npos) {
-                        const auto from = at + 8;
-                        self->onMessage(plain->substr(from, plain->find('"', from) - from));
-                    }
-                }
-                self->readHead();
-            });
-        });
-    }
-    void send(const std::string& frame) {
-        auto buf = std::make_shared<std::string>(frame);
-        asio::async_write(socket, asio::buffer(*buf), [buf](auto, std::size_t) {});
-    }
-    tcp::socket socket;
-    const ludo::server::WireCodec& codec;
-    unsigned char head[4]{};
-    std::string body;
-    std::function<void(const std::string&)> onMessage;
-    bool closed = false;
-};
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
