@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fontconfig libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   gzip coreutils xvfb xauth imagemagick jq
+  xdg-utils
 )
 if [ "${LUDO_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -1,8 +1,10 @@
 #include "app/AutomationDriver.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -12,7 +14,16 @@
 #include "app/DriverHost.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/HeadlessAdService.hpp"
+#include "engine/HeadlessDeepLinkService.hpp"
+#include "engine/HeadlessImagePickerService.hpp"
+#include "engine/HeadlessPushService.hpp"
+#include "engine/HeadlessReviewService.hpp"
+#include "engine/HeadlessSignInService.hpp"
+#include "engine/HeadlessWebViewService.hpp"
 #include "engine/Prefs.hpp"
+#include "engine/ServiceRecord.hpp"
+#include "engine/Services.hpp"
 #include "engine/WidgetInspector.hpp"
 #include "net/WireTrace.hpp"
 
@@ -169,12 +180,13 @@ json::object AutomationDriver::dispatch(const json::object& cmd) {
     if (c == "waitUntil") return waitUntil(cmd);
     if (c == "prefs") return prefs(cmd);
     if (c == "net") return net();
+    if (c == "service") return service(cmd);
     if (c == "screenshot") return screenshot(cmd);
     if (c == "load") return load(cmd);
     if (c == "quit") return quit();
     return fail("unknown command \"" + clipped(c, 64) +
-                "\" (known: scene, tree, get, click, type, key, advance, waitUntil, prefs, net, screenshot, "
-                "load, quit)");
+                "\" (known: scene, tree, get, click, type, key, advance, waitUntil, prefs, net, service, "
+                "screenshot, load, quit)");
 }
 
 void AutomationDriver::addClock(json::object& answer) const {
@@ -427,6 +439,332 @@ json::object AutomationDriver::net() {
     a["messages"] = std::move(messages);
     a["dropped"] = dropped;
     return a;
+}
+
+// --- platform services ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kServiceNames =
+    "signIn, imagePicker, push, deepLinks, webView, share, review, urlOpener, adverts";
+
+std::optional<bool> boolField(const json::object& o, std::string_view name, std::string_view where,
+                              std::string& error) {
+    const json::value* v = o.if_contains(name);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_bool()) {
+        error = "\"" + std::string(where) + std::string(name) + "\" must be true or false";
+        return std::nullopt;
+    }
+    return v->get_bool();
+}
+
+// A text member of a nested object (`where` names the object in messages, "result." for instance).
+std::optional<std::string> textField(const json::object& o, std::string_view name, std::string_view where,
+                                     std::string& error) {
+    const json::value* v = o.if_contains(name);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_string()) {
+        error = "\"" + std::string(where) + std::string(name) + "\" must be a string";
+        return std::nullopt;
+    }
+    return std::string(v->get_string());
+}
+
+const json::object* objectField(const json::object& cmd, std::string_view name, std::string& error) {
+    const json::value* v = cmd.if_contains(name);
+    if (!v || v->is_null()) {
+        error = "missing \"" + std::string(name) + "\"";
+        return nullptr;
+    }
+    if (!v->is_object()) {
+        error = "\"" + std::string(name) + "\" must be an object";
+        return nullptr;
+    }
+    return &v->get_object();
+}
+
+json::object delivered(json::object a, json::object what, std::size_t listeners) {
+    a["delivered"] = engine::ServiceRecord::masked(what);
+    a["listeners"] = listeners;
+    return a;
+}
+
+json::object notHeadless(std::string_view service) {
+    return fail("the " + std::string(service) +
+                " service of this run is not the headless one; it takes no answers or injections");
+}
+
+json::object unknownOp(std::string_view service, std::string_view op, const char* known) {
+    return fail("unknown op \"" + clipped(op, 32) + "\" for " + std::string(service) + " (known: " + known +
+                ")");
+}
+
+json::object signInAnswer(engine::HeadlessSignInService& s, const json::object& cmd, json::object a) {
+    std::string error;
+    const json::string* providerName = stringField(cmd, "provider", false, error);
+    if (!error.empty()) return fail(error);
+    const json::object* r = objectField(cmd, "result", error);
+    if (!r) return fail(error);
+    const auto waiting = s.waiting();
+    std::optional<engine::SignInProvider> provider;
+    if (providerName) {
+        if (*providerName == "google")
+            provider = engine::SignInProvider::Google;
+        else if (*providerName == "facebook")
+            provider = engine::SignInProvider::Facebook;
+        else
+            return fail("\"provider\" must be \"google\" or \"facebook\"");
+    } else if (!waiting.empty()) {
+        provider = waiting.front();
+    }
+    if (!provider || std::find(waiting.begin(), waiting.end(), *provider) == waiting.end())
+        return fail(providerName
+                        ? "no " + std::string(providerName->subview()) + " sign-in is waiting for an answer"
+                        : std::string("no sign-in is waiting for an answer"));
+
+    engine::SignInResult result;
+    result.ok = boolField(*r, "ok", "result.", error).value_or(false);
+    result.cancelled = boolField(*r, "cancelled", "result.", error).value_or(false);
+    std::string* texts[] = {&result.error, &result.id,       &result.displayName,
+                            &result.email, &result.photoUrl, &result.accessToken};
+    const char* names[] = {"error", "id", "displayName", "email", "photoUrl", "accessToken"};
+    for (std::size_t i = 0; i < std::size(names) && error.empty(); ++i)
+        if (auto t = textField(*r, names[i], "result.", error)) *texts[i] = std::move(*t);
+    // The plug-in's raw answer is a JSON text; an object is taken as that text.
+    if (const json::value* raw = r->if_contains("raw"); raw && !raw->is_null() && error.empty()) {
+        if (raw->is_string())
+            result.raw = raw->get_string();
+        else if (raw->is_object())
+            result.raw = json::serialize(*raw);
+        else
+            error = "\"result.raw\" must be a string or an object";
+    }
+    if (!error.empty()) return fail(error);
+    if (result.ok && result.cancelled) return fail("\"result\" cannot be both ok and cancelled");
+
+    s.answer(*provider, result);
+    a["provider"] = engine::HeadlessSignInService::providerName(*provider);
+    a["delivered"] = engine::ServiceRecord::masked(json::object{{"ok", result.ok},
+                                                                {"cancelled", result.cancelled},
+                                                                {"error", result.error},
+                                                                {"id", result.id},
+                                                                {"displayName", result.displayName},
+                                                                {"email", result.email},
+                                                                {"photoUrl", result.photoUrl},
+                                                                {"accessToken", result.accessToken},
+                                                                {"raw", result.raw}});
+    return a;
+}
+
+json::object pickerAnswer(engine::HeadlessImagePickerService& s, const json::object& cmd, json::object a) {
+    std::string error;
+    const json::string* file = stringField(cmd, "file", false, error);
+    const json::string* failure = error.empty() ? stringField(cmd, "failure", false, error) : nullptr;
+    const auto cancel = error.empty() ? boolField(cmd, "cancel", "", error) : std::nullopt;
+    if (!error.empty()) return fail(error);
+    const int given = (file ? 1 : 0) + (failure ? 1 : 0) + (cancel.value_or(false) ? 1 : 0);
+    if (given != 1) return fail("an image picker answer has one of \"file\", \"failure\" or \"cancel\":true");
+    if (s.waiting() == 0) return fail("no image pick is waiting for an answer");
+    if (cancel) {
+        s.cancel();
+        a["delivered"] = json::object{{"cancel", true}};
+        return a;
+    }
+    engine::ImagePickAnswer answer;
+    if (file) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(std::string(file->subview())), ec))
+            return fail("no file at \"" + clipped(*file, 200) + "\"");
+        answer.kind = engine::ImagePickAnswer::Kind::File;
+        answer.file = std::string(file->subview());
+        a["delivered"] = json::object{{"file", *file}};
+    } else {
+        answer.kind = engine::ImagePickAnswer::Kind::Failure;
+        answer.failure = failure->subview();
+        a["delivered"] = json::object{{"failure", *failure}};
+    }
+    s.answer(answer);
+    return a;
+}
+
+json::object pushInject(engine::HeadlessPushService& s, const json::object& cmd, json::object a) {
+    std::string error;
+    const json::string* token = stringField(cmd, "token", false, error);
+    if (!error.empty()) return fail(error);
+    const bool hasMessage = cmd.contains("message");
+    if (token && hasMessage) return fail("a push injection has \"message\" or \"token\", not both");
+    if (token) {
+        s.deliverToken(std::string(token->subview()));
+        return delivered(std::move(a), {{"token", *token}}, s.tokenEvent.handlerCount());
+    }
+    if (!hasMessage) return fail("missing \"message\" (or \"token\")");
+    const json::object* m = objectField(cmd, "message", error);
+    if (!m) return fail(error);
+    engine::PushMessage message;
+    if (auto t = textField(*m, "title", "message.", error)) message.title = std::move(*t);
+    if (auto t = textField(*m, "body", "message.", error)) message.body = std::move(*t);
+    // A message has a visible part when it says so, or else when it has a title or a body.
+    const auto shown = boolField(*m, "notification", "message.", error);
+    if (!error.empty()) return fail(error);
+    message.hasNotification = shown.value_or(!message.title.empty() || !message.body.empty());
+    if (const json::value* data = m->if_contains("data"); data && !data->is_null()) {
+        if (!data->is_object()) return fail("\"message.data\" must be an object of strings");
+        for (const auto& kv : data->get_object()) {
+            if (!kv.value().is_string()) return fail("\"message.data\" values must be strings");
+            message.data[std::string(kv.key())] = kv.value().get_string();
+        }
+    }
+    json::object echo{
+        {"notification", message.hasNotification}, {"title", message.title}, {"body", message.body}};
+    json::object data;
+    for (const auto& [k, v] : message.data)
+        data[k] = v;
+    echo["data"] = std::move(data);
+    s.deliverMessage(message);
+    return delivered(std::move(a), {{"message", std::move(echo)}}, s.messageEvent.handlerCount());
+}
+
+json::object advertInject(engine::HeadlessAdService& s, const json::object& cmd, json::object a) {
+    std::string error;
+    const json::string* event = stringField(cmd, "event", true, error);
+    if (!event) return fail(error);
+    const json::string* advert = stringField(cmd, "advert", false, error);
+    const json::string* reason = error.empty() ? stringField(cmd, "reason", false, error) : nullptr;
+    if (!error.empty()) return fail(error);
+    const std::string kind = advert ? std::string(advert->subview()) : "rewarded";
+    a["advert"] = kind;
+    a["event"] = *event;
+    if (kind == "interstitial") {
+        if (*event != "loaded") return fail("an interstitial advert takes the event \"loaded\"");
+        s.finishInterstitialLoad();
+        return a;
+    }
+    if (kind != "rewarded") return fail("\"advert\" must be \"rewarded\" or \"interstitial\"");
+    if (*event == "loaded") {
+        s.finishRewardedLoad(true);
+        a["listeners"] = s.rewardedLoadedEvent.handlerCount();
+    } else if (*event == "failed") {
+        const std::string why = reason ? std::string(reason->subview()) : "no fill";
+        s.finishRewardedLoad(false, why);
+        a["listeners"] = s.rewardedFailedEvent.handlerCount();
+    } else if (*event == "earned" || *event == "closed") {
+        // A watched video earns and then closes, as the network reports it.
+        const bool earned = *event == "earned";
+        s.finishRewarded(earned);
+        a["listeners"] = earned ? s.rewardEarnedEvent.handlerCount() : s.rewardedClosedEvent.handlerCount();
+    } else {
+        return fail("unknown advert event \"" + clipped(*event, 32) +
+                    "\" (known: loaded, failed, earned, closed)");
+    }
+    return a;
+}
+
+} // namespace
+
+json::object AutomationDriver::service(const json::object& cmd) {
+    std::string error;
+    const json::string* serviceName = stringField(cmd, "service", false, error);
+    if (!error.empty()) return fail(error);
+    const json::string* opName = stringField(cmd, "op", false, error);
+    if (!error.empty()) return fail(error);
+    engine::Services& services = engine::Services::instance();
+
+    if (!serviceName && !opName) {
+        auto& record = engine::ServiceRecord::process();
+        const std::size_t dropped = record.dropped();
+        json::array asked;
+        for (auto& e : record.drain()) {
+            json::object entry;
+            entry["service"] = e.service;
+            entry["op"] = e.op;
+            for (auto& kv : e.fields)
+                entry[kv.key()] = std::move(kv.value());
+            entry["time"] = e.timeMs;
+            asked.push_back(std::move(entry));
+        }
+        json::object waiting;
+        if (auto* s = dynamic_cast<engine::HeadlessSignInService*>(services.signIn.get())) {
+            json::array providers;
+            for (auto p : s->waiting())
+                providers.emplace_back(engine::HeadlessSignInService::providerName(p));
+            waiting["signIn"] = std::move(providers);
+        }
+        if (auto* s = dynamic_cast<engine::HeadlessImagePickerService*>(services.imagePicker.get()))
+            waiting["imagePicker"] = s->waiting();
+        if (auto* s = dynamic_cast<engine::HeadlessReviewService*>(services.review.get()))
+            waiting["review"] = s->waiting();
+        json::object a = ok();
+        a["asked"] = std::move(asked);
+        a["dropped"] = dropped;
+        a["waiting"] = std::move(waiting);
+        return a;
+    }
+    if (!serviceName) return fail("missing \"service\" (one of " + std::string(kServiceNames) + ")");
+    if (!opName) return fail("missing \"op\"");
+    const std::string_view name = *serviceName, op = *opName;
+    json::object a = ok();
+    a["service"] = name;
+    a["op"] = op;
+
+    if (name == "signIn") {
+        if (op != "answer") return unknownOp(name, op, "answer");
+        auto* s = dynamic_cast<engine::HeadlessSignInService*>(services.signIn.get());
+        return s ? signInAnswer(*s, cmd, std::move(a)) : notHeadless(name);
+    }
+    if (name == "imagePicker") {
+        if (op != "answer") return unknownOp(name, op, "answer");
+        auto* s = dynamic_cast<engine::HeadlessImagePickerService*>(services.imagePicker.get());
+        return s ? pickerAnswer(*s, cmd, std::move(a)) : notHeadless(name);
+    }
+    if (name == "review") {
+        if (op != "answer") return unknownOp(name, op, "answer");
+        auto* s = dynamic_cast<engine::HeadlessReviewService*>(services.review.get());
+        if (!s) return notHeadless(name);
+        const json::string* why = stringField(cmd, "error", false, error);
+        if (!error.empty()) return fail(error);
+        if (!s->finish(why ? std::string(why->subview()) : std::string()))
+            return fail("no review prompt is waiting for an answer");
+        return a;
+    }
+    if (name == "push") {
+        if (op != "inject") return unknownOp(name, op, "inject");
+        auto* s = dynamic_cast<engine::HeadlessPushService*>(services.push.get());
+        return s ? pushInject(*s, cmd, std::move(a)) : notHeadless(name);
+    }
+    if (name == "deepLinks") {
+        if (op != "inject") return unknownOp(name, op, "inject");
+        auto* s = dynamic_cast<engine::HeadlessDeepLinkService*>(services.deepLinks.get());
+        if (!s) return notHeadless(name);
+        const json::string* link = stringField(cmd, "link", true, error);
+        if (!link) return fail(error);
+        s->activate(std::string(link->subview()));
+        return delivered(std::move(a), {{"link", *link}}, s->linkEvent.handlerCount());
+    }
+    if (name == "webView") {
+        if (op != "inject") return unknownOp(name, op, "inject");
+        auto* s = dynamic_cast<engine::HeadlessWebViewService*>(services.webView.get());
+        if (!s) return notHeadless(name);
+        const json::string* address = stringField(cmd, "address", true, error);
+        if (!address) return fail(error);
+        const auto how = s->navigate(std::string(address->subview()));
+        if (how == engine::HeadlessWebViewService::Navigation::NoPage) return fail("no web page is open");
+        a["navigation"] = how == engine::HeadlessWebViewService::Navigation::Caught ? "caught" : "page";
+        a["current"] = engine::ServiceRecord::maskedAddress(s->currentUrl());
+        if (how == engine::HeadlessWebViewService::Navigation::Caught)
+            return delivered(std::move(a), {{"address", *address}}, s->messageEvent.handlerCount());
+        a["delivered"] = engine::ServiceRecord::masked(json::object{{"address", *address}});
+        return a;
+    }
+    if (name == "adverts") {
+        if (op != "inject") return unknownOp(name, op, "inject");
+        auto* s = dynamic_cast<engine::HeadlessAdService*>(services.adverts.get());
+        return s ? advertInject(*s, cmd, std::move(a)) : notHeadless(name);
+    }
+    if (name == "share" || name == "urlOpener")
+        return fail(std::string(name) +
+                    " takes no answers or injections; {\"cmd\":\"service\"} lists what it was asked");
+    return fail("unknown service \"" + clipped(name, 32) + "\" (known: " + kServiceNames + ")");
 }
 
 json::object AutomationDriver::screenshot(const json::object& cmd) {

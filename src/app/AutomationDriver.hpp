@@ -16,11 +16,16 @@
 //                                runs frames while real time passes until the property matches
 //   prefs op key [type] [value]  get / set / delete a stored setting (int, float, string)
 //   net                          game-server messages since the last call, credentials masked
+//   service [service op ...]     without "service": what the client asked of its platform services
+//                                since the last call ("asked"), credentials masked, and what waits
+//                                for an answer; with "service" and "op": answers a waiting request
+//                                or injects an event into a headless service (see service())
 //   screenshot file              writes a PNG of the window
 //   quit                         ends the program cleanly
 //
-// Nothing the driver writes carries a secret: settings values are not reachable through it and the
-// message record masks credentials before it keeps them.
+// Nothing the driver writes carries a secret: settings values are not reachable through it, and the
+// message and service records mask credentials before they keep them; what the service command
+// delivers to the client is echoed masked too.
 #pragma once
 
 #include <string>
@@ -66,6 +71,18 @@ private:
     boost::json::object waitUntil(const boost::json::object& cmd);
     boost::json::object prefs(const boost::json::object& cmd);
     boost::json::object net();
+    /// The platform services: the record of requests, or an answer or injection:
+    ///   signIn answer [provider] result    completes the oldest waiting sign-in
+    ///   imagePicker answer file|failure|cancel
+    ///   review answer [error]
+    ///   push inject message|token          raises a message or a new token
+    ///   deepLinks inject link              a link arrives while the app runs
+    ///   webView inject address             the open page navigates there
+    ///   adverts inject event [advert] [reason]
+    ///                                      loaded, failed, earned or closed (rewarded), or loaded
+    ///                                      (interstitial)
+    /// Only a headless service takes answers and injections.
+    boost::json::object service(const boost::json::object& cmd);
     boost::json::object screenshot(const boost::json::object& cmd);
     boost::json::object quit();
 

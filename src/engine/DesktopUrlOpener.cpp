@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/Log.hpp"
+#include "engine/ServiceRecord.hpp"
 
 extern char** environ;
 
@@ -21,6 +22,7 @@ bool DesktopUrlOpener::openUrl(std::string_view address) {
     reap(false);
     if (!allowed(address)) {
         Log::warn("Refused to open an address that is not a web, mail or telephone address");
+        ServiceRecord::process().record("urlOpener", "open", {{"address", address}, {"accepted", false}});
         return false;
     }
     std::string arg(address);
@@ -36,11 +38,20 @@ bool DesktopUrlOpener::openUrl(std::string_view address) {
     const int rc = ::posix_spawnp(&pid, program_.c_str(), &actions, nullptr, argv, environ);
     ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        Log::error("Cannot start {} to open an address: {}", program_,
-                   std::error_code(rc, std::generic_category()).message());
+        const std::string why = std::error_code(rc, std::generic_category()).message();
+        if (rc == ENOENT)
+            Log::error(
+                "Cannot open an address: {} is not installed (the xdg-utils package provides xdg-open)",
+                program_);
+        else
+            Log::error("Cannot start {} to open an address: {}", program_, why);
+        ServiceRecord::process().record(
+            "urlOpener", "open",
+            {{"address", address}, {"accepted", false}, {"error", program_ + ": " + why}});
         return false;
     }
     children_.push_back(pid);
+    ServiceRecord::process().record("urlOpener", "open", {{"address", address}, {"accepted", true}});
     return true;
 }
 

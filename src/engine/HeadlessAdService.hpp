@@ -1,10 +1,12 @@
-// HeadlessAdService: shows nothing, records every request, and lets tests play the network's part.
+// HeadlessAdService: shows nothing, records every request, and lets tests and the automation driver
+// play the network's part.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/AdService.hpp"
+#include "engine/ServiceRecord.hpp"
 
 namespace ludo::engine {
 
@@ -17,37 +19,41 @@ public:
         friend bool operator==(const Call&, const Call&) = default;
     };
 
-    void initialize(std::string_view appId, const std::vector<std::string>&) override {
-        calls.push_back({"initialize", std::string(appId)});
+    void initialize(std::string_view appId, const std::vector<std::string>& testDevices) override {
+        boost::json::array devices;
+        for (const auto& d : testDevices)
+            devices.emplace_back(d);
+        note("initialize", std::string(appId), {{"appId", appId}, {"testDevices", std::move(devices)}});
     }
     void loadBanner(BannerSlot slot, std::string_view unitId) override {
-        calls.push_back({"loadBanner", name(slot) + ":" + std::string(unitId)});
+        note("loadBanner", name(slot) + ":" + std::string(unitId),
+             {{"slot", slotName(slot)}, {"unitId", unitId}});
         bannerShown[index(slot)] = slot == BannerSlot::Bottom;
     }
     void showBanner(BannerSlot slot) override {
-        calls.push_back({"showBanner", name(slot)});
+        note("showBanner", name(slot), {{"slot", slotName(slot)}});
         bannerShown[index(slot)] = true;
     }
     void hideBanner(BannerSlot slot) override {
-        calls.push_back({"hideBanner", name(slot)});
+        note("hideBanner", name(slot), {{"slot", slotName(slot)}});
         bannerShown[index(slot)] = false;
     }
     void loadInterstitial(std::string_view unitId) override {
-        calls.push_back({"loadInterstitial", std::string(unitId)});
+        note("loadInterstitial", std::string(unitId), {{"unitId", unitId}});
         interstitialReady = false;
     }
     bool interstitialLoaded() const override { return interstitialReady; }
     void showInterstitial() override {
-        calls.push_back({"showInterstitial", {}});
+        note("showInterstitial", {}, {});
         interstitialReady = false;
     }
     void loadRewarded(std::string_view unitId) override {
-        calls.push_back({"loadRewarded", std::string(unitId)});
+        note("loadRewarded", std::string(unitId), {{"unitId", unitId}});
         rewardedReady = false;
     }
     bool rewardedLoaded() const override { return rewardedReady; }
     void showRewarded() override {
-        calls.push_back({"showRewarded", {}});
+        note("showRewarded", {}, {});
         rewardedReady = false;
     }
 
@@ -63,6 +69,8 @@ public:
         if (earned) rewardEarnedEvent.raise();
         rewardedClosedEvent.raise();
     }
+    /// The full-screen advert has loaded; the next show goes ahead.
+    void finishInterstitialLoad() { interstitialReady = true; }
 
     std::vector<Call> calls;
     bool bannerShown[2] = {false, false}; ///< by slot: bottom, middle
@@ -70,6 +78,12 @@ public:
     bool rewardedReady = false;
 
 private:
+    void note(const char* op, std::string argument, boost::json::object fields) {
+        calls.push_back({op, std::move(argument)});
+        keepLast(calls);
+        ServiceRecord::process().record("adverts", op, std::move(fields));
+    }
+    static const char* slotName(BannerSlot s) { return s == BannerSlot::Bottom ? "bottom" : "middle"; }
     static int index(BannerSlot s) { return s == BannerSlot::Bottom ? 0 : 1; }
     static std::string name(BannerSlot s) { return s == BannerSlot::Bottom ? "Bottom" : "Middle"; }
 };

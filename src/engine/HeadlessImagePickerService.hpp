@@ -1,10 +1,13 @@
-// HeadlessImagePickerService: records requests and answers the oldest one when a test says so.
+// HeadlessImagePickerService: records requests and answers the oldest one when a test or the
+// automation driver says so.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <vector>
 
 #include "engine/ImagePickerService.hpp"
+#include "engine/ServiceRecord.hpp"
 
 namespace ludo::engine {
 
@@ -13,6 +16,10 @@ public:
     void pickImage(const ImagePickRequest& request,
                    std::function<void(const ImagePickAnswer&)> done) override {
         requests.push_back(request);
+        keepLast(requests);
+        ServiceRecord::process().record(
+            "imagePicker", "pickImage",
+            {{"title", request.title}, {"outputName", request.outputName}, {"maxSize", request.maxSize}});
         pending_.push_back(std::move(done));
     }
 
@@ -29,6 +36,7 @@ public:
         pending_.pop_front();
         return true;
     }
+    std::size_t waiting() const { return pending_.size(); }
 
     std::vector<ImagePickRequest> requests;
 

@@ -1,10 +1,12 @@
-// HeadlessPushService: answers its start at once, records topics, and delivers what tests send.
+// HeadlessPushService: answers its start at once, records topics, and delivers what tests or the
+// automation driver send.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/PushService.hpp"
+#include "engine/ServiceRecord.hpp"
 
 namespace ludo::engine {
 
@@ -12,9 +14,14 @@ class HeadlessPushService final : public PushService {
 public:
     void start(std::function<void(bool, std::string)> done) override {
         ++starts;
+        ServiceRecord::process().record("push", "start", {{"available", available}});
         if (done) done(available, available ? "Available" : "Unavailable");
     }
-    void subscribe(std::string_view topic) override { topics.emplace_back(topic); }
+    void subscribe(std::string_view topic) override {
+        topics.emplace_back(topic);
+        keepLast(topics);
+        ServiceRecord::process().record("push", "subscribe", {{"topic", topic}});
+    }
 
     void deliverToken(const std::string& token) { tokenEvent.raise(token); }
     void deliverMessage(const PushMessage& message) { messageEvent.raise(message); }

@@ -1,9 +1,11 @@
-// HeadlessReviewService: records each prompt and finishes it when a test says so.
+// HeadlessReviewService: records each prompt and finishes it when a test or the driver says so.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 
 #include "engine/ReviewService.hpp"
+#include "engine/ServiceRecord.hpp"
 
 namespace ludo::engine {
 
@@ -11,6 +13,7 @@ class HeadlessReviewService final : public ReviewService {
 public:
     void requestReview(std::function<void(const std::string&)> done) override {
         ++requests;
+        ServiceRecord::process().record("review", "requestReview");
         pending_.push_back(std::move(done));
     }
     /// Ends the oldest prompt with `error` (empty: it ran); false when none waits.
@@ -21,6 +24,7 @@ public:
         if (done) done(error);
         return true;
     }
+    std::size_t waiting() const { return pending_.size(); }
 
     int requests = 0;
 

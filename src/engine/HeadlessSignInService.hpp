@@ -1,10 +1,12 @@
-// HeadlessSignInService: records requests and keeps them waiting until a test answers.
+// HeadlessSignInService: records requests and keeps them waiting until a test or the automation
+// driver answers.
 #pragma once
 
 #include <deque>
 #include <utility>
 #include <vector>
 
+#include "engine/ServiceRecord.hpp"
 #include "engine/SignInService.hpp"
 
 namespace ludo::engine {
@@ -13,9 +15,15 @@ class HeadlessSignInService final : public SignInService {
 public:
     void signIn(SignInProvider provider, Callback done) override {
         signIns.push_back(provider);
+        keepLast(signIns);
+        ServiceRecord::process().record("signIn", "signIn", {{"provider", providerName(provider)}});
         pending_.emplace_back(provider, std::move(done));
     }
-    void signOut(SignInProvider provider) override { signOuts.push_back(provider); }
+    void signOut(SignInProvider provider) override {
+        signOuts.push_back(provider);
+        keepLast(signOuts);
+        ServiceRecord::process().record("signIn", "signOut", {{"provider", providerName(provider)}});
+    }
 
     /// Completes the oldest waiting sign-in of the provider; false when none waits.
     bool answer(SignInProvider provider, const SignInResult& result) {
@@ -27,6 +35,17 @@ public:
             return true;
         }
         return false;
+    }
+    /// The providers of the waiting sign-ins, oldest first.
+    std::vector<SignInProvider> waiting() const {
+        std::vector<SignInProvider> out;
+        for (const auto& p : pending_)
+            out.push_back(p.first);
+        return out;
+    }
+
+    static const char* providerName(SignInProvider p) {
+        return p == SignInProvider::Google ? "google" : "facebook";
     }
 
     std::vector<SignInProvider> signIns;

@@ -1,9 +1,11 @@
-// HeadlessWebViewService: keeps a page history without a page, and lets tests navigate.
+// HeadlessWebViewService: keeps a page history without a page, and lets tests and the automation
+// driver navigate.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+#include "engine/ServiceRecord.hpp"
 #include "engine/WebViewService.hpp"
 
 namespace ludo::engine {
@@ -11,7 +13,17 @@ namespace ludo::engine {
 class HeadlessWebViewService final : public WebViewService {
 public:
     void open(const WebViewRequest& request) override {
+        boost::json::array cookies;
+        for (const auto& c : request.cookies)
+            cookies.push_back(boost::json::object{{"address", c.address}, {"cookie", c.cookie}});
+        boost::json::array schemes;
+        for (const auto& s : request.caughtSchemes)
+            schemes.emplace_back(s);
+        ServiceRecord::process().record(
+            "webView", "open",
+            {{"url", request.url}, {"cookies", std::move(cookies)}, {"caughtSchemes", std::move(schemes)}});
         opened.push_back(request);
+        keepLast(opened);
         current_ = request;
         history_ = {request.url};
         position_ = 0;
@@ -20,33 +32,39 @@ public:
     bool isOpen() const override { return open_; }
     bool canGoBack() const override { return open_ && position_ > 0; }
     void back() override {
+        ServiceRecord::process().record("webView", "back");
         if (canGoBack()) --position_;
     }
     void forward() override {
+        ServiceRecord::process().record("webView", "forward");
         if (open_ && position_ + 1 < history_.size()) ++position_;
     }
     void reload() override {
+        ServiceRecord::process().record("webView", "reload");
         if (open_) ++reloads;
     }
     void close() override {
+        ServiceRecord::process().record("webView", "close");
         open_ = false;
         history_.clear();
         position_ = 0;
     }
 
+    enum class Navigation { NoPage, Caught, Page };
     /// The page navigates to `url`: a caught scheme becomes a message, anything else a new page.
-    void navigate(const std::string& url) {
-        if (!open_) return;
+    Navigation navigate(const std::string& url) {
+        if (!open_) return Navigation::NoPage;
         for (const auto& scheme : current_.caughtSchemes) {
             if (url.size() > scheme.size() && url.compare(0, scheme.size(), scheme) == 0 &&
                 url[scheme.size()] == ':') {
                 messageEvent.raise(url);
-                return;
+                return Navigation::Caught;
             }
         }
         history_.resize(position_ + 1);
         history_.push_back(url);
         ++position_;
+        return Navigation::Page;
     }
     /// The address shown now; empty when closed.
     std::string currentUrl() const { return open_ ? history_[position_] : std::string(); }

@@ -1,4 +1,5 @@
 // The automation driver as its clients meet it: the real binary over stdio and over loopback TCP.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -300,6 +302,110 @@ TEST(AutomationDriverTest, NetAnswersWithTheMessageRecord) {
     ASSERT_TRUE(isOk(first)) << errorOf(first);
     ASSERT_TRUE(first.at("messages").is_array());
     EXPECT_TRUE(first.at("dropped").is_number());
+}
+
+// "service/op" of every entry of a service answer's "asked".
+std::vector<std::string> askedOps(const json::object& a) {
+    std::vector<std::string> ops;
+    if (const auto* asked = a.if_contains("asked"); asked && asked->is_array())
+        for (const auto& e : asked->get_array())
+            ops.push_back(std::string(e.at("service").as_string()) + "/" +
+                          std::string(e.at("op").as_string()));
+    return ops;
+}
+
+bool has(const std::vector<std::string>& ops, const std::string& op) {
+    return std::find(ops.begin(), ops.end(), op) != ops.end();
+}
+
+TEST(AutomationDriverTest,
+     ServiceListsTheAdvertRequestsOnceAndAnInjectedFullScreenAdvertIsShownOnLeavingABoard) {
+    TempDir data;
+    Driver d(data.path());
+    ASSERT_TRUE(isOk(d.ask(R"({"cmd":"waitUntil","property":"scene","equals":"LobbyScene","timeout":30})")));
+    d.ask(R"({"cmd":"advance","seconds":0.5})");
+    const auto first = d.ask(R"({"cmd":"service"})");
+    ASSERT_TRUE(isOk(first)) << errorOf(first);
+    // The run's advert manager starts the network; the lobby asks for its banner and a full-screen advert.
+    const auto ops = askedOps(first);
+    EXPECT_TRUE(has(ops, "adverts/initialize")) << json::serialize(first);
+    EXPECT_TRUE(has(ops, "adverts/loadInterstitial")) << json::serialize(first);
+    bool middleBanner = false;
+    for (const auto& e : first.at("asked").as_array())
+        middleBanner |= e.at("op") == "loadBanner" && e.at("slot") == "middle";
+    EXPECT_TRUE(middleBanner) << json::serialize(first);
+    EXPECT_EQ(first.at("dropped"), 0);
+    EXPECT_TRUE(askedOps(d.ask(R"({"cmd":"service"})")).empty()); // since the last call only
+
+    // A game against the computer, left by its exit panel: the board asks for its banners and a
+    // full-screen advert, which shows on leaving only once the network has said it loaded.
+    auto playAndLeave = [&](bool loaded) {
+        ASSERT_TRUE(isOk(d.ask(R"({"cmd":"click","path":"LobbyCanvas/LobbyView/PlayWithComputer"})")));
+        d.ask(R"({"cmd":"advance","seconds":0.5})");
+        const auto play =
+            d.ask(R"({"cmd":"click","path":"LobbyCanvas/withComputerPlayerSeclectPanel/popUp/PlayButton"})");
+        ASSERT_TRUE(isOk(play)) << errorOf(play);
+        ASSERT_TRUE(isOk(d.ask(
+            R"({"cmd":"waitUntil","property":"scene","equals":"withComputerPlayerBoard","timeout":30})")));
+        d.ask(R"({"cmd":"advance","seconds":0.5})");
+        const auto atStart = d.ask(R"({"cmd":"service"})");
+        EXPECT_TRUE(has(askedOps(atStart), "adverts/loadInterstitial")) << json::serialize(atStart);
+        bool bottomBanner = false;
+        for (const auto& e : atStart.at("asked").as_array())
+            bottomBanner |= e.at("op") == "loadBanner" && e.at("slot") == "bottom";
+        EXPECT_TRUE(bottomBanner) << json::serialize(atStart);
+        if (loaded) {
+            const auto a = d.ask(
+                R"({"cmd":"service","service":"adverts","op":"inject","advert":"interstitial","event":"loaded"})");
+            ASSERT_TRUE(isOk(a)) << errorOf(a);
+        }
+        ASSERT_TRUE(isOk(d.ask(R"({"cmd":"click","path":"BoardCanvas/TopBar/backButton"})")));
+        ASSERT_TRUE(
+            isOk(d.ask(R"({"cmd":"waitUntil","path":"BoardCanvas/exitPanel","property":"activeInHierarchy",)"
+                       R"("equals":true,"timeout":10})")));
+        ASSERT_TRUE(isOk(d.ask(R"({"cmd":"click","path":"BoardCanvas/exitPanel/popUp/yesButton"})")));
+        ASSERT_TRUE(
+            isOk(d.ask(R"({"cmd":"waitUntil","property":"scene","equals":"LobbyScene","timeout":30})")));
+    };
+    playAndLeave(false);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(has(askedOps(d.ask(R"({"cmd":"service"})")), "adverts/showInterstitial"));
+    playAndLeave(true);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(has(askedOps(d.ask(R"({"cmd":"service"})")), "adverts/showInterstitial"));
+}
+
+TEST(AutomationDriverTest, ServiceInjectionsAreEchoedMaskedAndBadOnesGetAClearError) {
+    TempDir data;
+    Driver d(data.path());
+    std::string lines;
+    auto ask = [&](const std::string& line) {
+        auto a = d.ask(line);
+        lines += json::serialize(a);
+        return a;
+    };
+    const auto link = ask(
+        R"({"cmd":"service","service":"deepLinks","op":"inject","link":"ludoquill://open?ac=tok-SECRET"})");
+    ASSERT_TRUE(isOk(link)) << errorOf(link);
+    EXPECT_EQ(link.at("delivered").at("link"), "ludoquill://open?ac=***");
+    EXPECT_TRUE(link.at("listeners").is_number());
+    const auto push = ask(R"({"cmd":"service","service":"push","op":"inject","token":"fcm-SECRET"})");
+    ASSERT_TRUE(isOk(push)) << errorOf(push);
+    EXPECT_EQ(push.at("delivered").at("token"), "***");
+    // Nothing asked for a sign-in, so an answer has nowhere to go; the token it carried stays unsaid.
+    const auto signIn = ask(R"({"cmd":"service","service":"signIn","op":"answer","result":{"ok":true,)"
+                            R"("accessToken":"ya29.SECRET"}})");
+    EXPECT_FALSE(isOk(signIn));
+    EXPECT_EQ(errorOf(signIn), "no sign-in is waiting for an answer");
+    EXPECT_NE(errorOf(ask(R"({"cmd":"service","service":"telex","op":"inject"})"))
+                  .find("unknown service \"telex\""),
+              std::string::npos);
+    EXPECT_NE(
+        errorOf(ask(R"({"cmd":"service","service":"webView","op":"inject"})")).find("missing \"address\""),
+        std::string::npos);
+    EXPECT_EQ(lines.find("SECRET"), std::string::npos) << lines;
+    // The driver carries on.
+    EXPECT_TRUE(isOk(d.ask(R"({"cmd":"service"})")));
 }
 
 TEST(AutomationDriverTest, StoredSettingsRoundTripAndSurviveARestart) {

@@ -361,6 +361,32 @@ TEST_F(OnlineEndToEndTest, TwoClientsSignedInByTokenPlayATwoPlayerTableToTheEnd)
     EXPECT_GT(alice.moves() + bob.moves(), 0);
 }
 
+TEST_F(OnlineEndToEndTest, ARewardInjectedThroughTheDriverIsClaimedFromTheGameServer) {
+    ServerHarness server(operatorConfig(false), true);
+    const auto settings = writeSettings(dir_.path(), server);
+    OnlineClient ann("ann", settings, server.seed("ann@e2e.test", "ann-secret", "Ann E2e"));
+    ann.reachLobbySignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    // The advert manager listens to the network once the operator's configuration is in.
+    json::object earned;
+    for (int i = 0; i < 50; ++i) {
+        earned = ann.ask({{"cmd", "service"}, {"service", "adverts"}, {"op", "inject"}, {"event", "earned"}});
+        ASSERT_TRUE(isOk(earned)) << errorOf(earned);
+        if (earned.at("listeners").to_number<int>() > 0) break;
+        ann.waitUntil("LobbyCanvas", "exists", false, 0.1);
+    }
+    ASSERT_EQ(earned.at("listeners"), 1);
+    bool claimed = false;
+    for (int i = 0; i < 50 && !claimed; ++i) {
+        const auto net = ann.ask({{"cmd", "net"}});
+        for (const auto& m : net.at("messages").as_array())
+            claimed |=
+                m.at("dir") == "sent" && m.at("cmd") == "BonusClaimRequest" && m.at("param").at("id") == 5;
+        if (!claimed) ann.waitUntil("LobbyCanvas", "exists", false, 0.1);
+    }
+    EXPECT_TRUE(claimed) << "no bonus claim went out for the earned reward";
+}
+
 std::string prefString(OnlineClient& c, const char* key) {
     auto a = c.ask({{"cmd", "prefs"}, {"op", "get"}, {"key", key}, {"type", "string"}});
     auto* v = a.if_contains("value");

@@ -104,7 +104,11 @@ TEST_F(ServicesTest, OnlyWebMailAndTelephoneAddressesAreOpened) {
 TEST_F(ServicesTest, MissingOpenerProgramFailsWithOneLogLine) {
     DesktopUrlOpener opener((dir_ / "no-such-program").string());
     EXPECT_FALSE(opener.openUrl("https://example.com"));
-    EXPECT_EQ(lines().size(), 1u);
+    const auto logged = lines();
+    ASSERT_EQ(logged.size(), 1u);
+    // The line says what is missing and which package brings it.
+    EXPECT_NE(logged[0].find("no-such-program is not installed"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("xdg-utils"), std::string::npos) << logged[0];
 }
 
 TEST_F(ServicesTest, DesktopAnalyticsAppendsJsonLinesThatJqReads) {
