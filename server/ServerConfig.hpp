@@ -62,6 +62,13 @@ struct ServerConfig {
     std::uint32_t diceSeed = 0;
 
     double startingBalance = 100.0;
+
+    // What the settings answers tell clients about versions and maintenance.
+    double minVersion = 1.0;        ///< clients below this are asked to update
+    double maxVersion = 1.0;        ///< clients below this are offered an update
+    bool maintenance = false;       ///< online play is closed
+    std::string maintenanceMessage; ///< shown by clients during maintenance (empty: their own text)
+    std::string apkUrl;             ///< where to download the client (empty: the client's store page)
 };
 
 } // namespace ludo::server

@@ -195,6 +195,21 @@ int main(int argc, char** argv) {
     app.add_option("--max-connections", config.maxConnections,
                    "Game connections served at most (fewer when the descriptor limit leaves less room)")
         ->capture_default_str();
+    app.add_option("--min-version", config.minVersion, "Clients below this version must update")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--max-version", config.maxVersion, "Clients below this version are offered an update")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_flag("--maintenance", config.maintenance, "Announce maintenance: clients start no online play");
+    app.add_option("--maintenance-message", config.maintenanceMessage,
+                   "Text clients show during maintenance (default: their own)");
+    app.add_option("--apk-url", config.apkUrl, "Where clients download an update (default: their store page)")
+        ->check([](const std::string& url) {
+            return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0
+                       ? std::string()
+                       : std::string("an http or https address");
+        });
     app.add_option("--seed-account", seeds,
                    "Create (or reset) an account: email:password[:Full Name]; repeatable (seen in the "
                    "process list: prefer --seed-accounts-file)");

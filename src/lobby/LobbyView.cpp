@@ -82,6 +82,24 @@ bool LobbyView::connected() {
     return hub && hub->pvs && hub->pvs->isConnected();
 }
 
+std::optional<float> LobbyView::appVersion() {
+    if (!ServerManager::Instance) return std::nullopt;
+    const std::string& text = ServerManager::Instance->version();
+    float v = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc()) {
+        engine::Log::warn("App version \"{}\" is not a number; no version check", text);
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool LobbyView::updateRequired() {
+    const auto& settings = Application::gameSettingData;
+    if (!settings) return false;
+    const auto v = appVersion();
+    return v && settings->data.minVersion > *v;
+}
+
 bool LobbyView::signedIn() {
     return Application::user.has_value();
 }
@@ -149,12 +167,9 @@ void LobbyView::onGameSettings(const std::optional<std::string>& body) {
     if (!settings) return;
     Application::gameSettingData = std::move(*settings);
     if (!connected() || !ServerManager::Instance) return;
-    const std::string& text = ServerManager::Instance->version();
-    float v = 0;
-    if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc()) {
-        engine::Log::warn("App version \"{}\" is not a number; no version check", text);
-        return;
-    }
+    const auto version = appVersion();
+    if (!version) return;
+    const float v = *version;
     const model::Data& data = Application::gameSettingData->data;
     if (data.minVersion > v)
         ScreenHooks::run(ScreenHook::AppSettingViewMinVersion, forcedUpdateText);
@@ -245,6 +260,11 @@ void LobbyView::openOnlinePanel(bool& mode, SelectionColor* panel) {
         ScreenHooks::run(ScreenHook::AppSettingViewMaintenance, settings->data.message.empty()
                                                                     ? std::string(maintenanceText)
                                                                     : settings->data.message);
+        return;
+    }
+    // A client the operator no longer accepts never reaches a table: the update is all it offers.
+    if (updateRequired()) {
+        ScreenHooks::run(ScreenHook::AppSettingViewMinVersion, forcedUpdateText);
         return;
     }
     selectMode(mode);

@@ -121,6 +121,10 @@ private:
     void refreshLight();
     static bool connected();
     static bool signedIn();
+    /// The client's version as a number; none (and a log line) when it is not one.
+    static std::optional<float> appVersion();
+    /// Whether the operator's settings ask for a newer client than this one.
+    static bool updateRequired();
     void showGuest(const char* name);
     void showUser();
     void showLogOutButton(bool on);

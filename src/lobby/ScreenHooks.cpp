@@ -90,6 +90,16 @@ std::string_view ScreenHooks::nameOf(ScreenHook hook) {
         return "FBController.logout";
     case ScreenHook::GoogleLogout:
         return "SGoogleLogin.logout";
+    case ScreenHook::LanguageViewShow:
+        return "LanguageView.show";
+    case ScreenHook::KycViewShow:
+        return "KycView.show";
+    case ScreenHook::WithdrawViewShow:
+        return "WithdrawView.show";
+    case ScreenHook::SupportChatViewShow:
+        return "SupportChatView.show";
+    case ScreenHook::LogInPanelShow:
+        return "LogInView.show";
     }
     return "unknown screen";
 }

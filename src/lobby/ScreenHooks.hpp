@@ -33,6 +33,11 @@ enum class ScreenHook {
     FBControllerInit,                ///< a new Facebook login controller, initialised
     FacebookLogout,                  ///< sign out of Facebook
     GoogleLogout,                    ///< SGoogleLogin.logout()
+    LanguageViewShow,                ///< LanguageView.show()
+    KycViewShow,                     ///< the KYC screen, on the tab named by the argument
+    WithdrawViewShow,                ///< WithdrawView.show()
+    SupportChatViewShow,             ///< SupportChatView.show()
+    LogInPanelShow,                  ///< the lobby's login panel
 };
 
 class ScreenHooks {

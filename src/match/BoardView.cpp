@@ -35,6 +35,7 @@
 #include "session/ServerManager.hpp"
 #include "ui/InformationView.hpp"
 #include "ui/MessageView.hpp"
+#include "ui/SettingView.hpp"
 #include "ui/SoundManager.hpp"
 
 namespace ludo::match {
@@ -1183,6 +1184,7 @@ void BoardView::reConnectGameEvent(const PvObject& param) {
     session::ServerManager::unheardReconnectGame.reset();
     if (!DisconnectView::instance) return;
     DisconnectView::instance->hide();
+    if (ui::SettingView::instance) ui::SettingView::instance->gameObject().setActive(false);
     if (ui::InformationView::instance) ui::InformationView::instance->gameObject().setActive(false);
     if (engine::Prefs::instance().getInt(Constants::PKeys::roomCategory) == 1 && GameImage)
         GameImage->sprite = engine::Resources::instance().sprite("Avtar/play-with-friend");
@@ -1350,8 +1352,10 @@ void BoardView::exitCloseButton() {
 
 void BoardView::settingButtonClick() {
     playEffect(&ui::SoundManager::buttonClickMusic);
-    // The settings dialog belongs to the settings screens, which this scene does not carry yet.
-    engine::Log::info("BoardView: no settings dialog in this scene");
+    if (ui::SettingView::instance)
+        ui::SettingView::instance->show();
+    else
+        engine::Log::info("BoardView: no settings dialog in this scene");
 }
 
 void BoardView::infoButtonClick() {

@@ -19,6 +19,7 @@
 #include "offline/LocalBoardView.hpp"
 #include "scenes/DialogPrefabs.hpp"
 #include "scenes/MatchPrefabs.hpp"
+#include "scenes/SettingPanel.hpp"
 
 namespace ludo::scenes {
 
@@ -226,6 +227,7 @@ void buildBoardScene(engine::Scene& scene) {
     if (board.offlineBoard) board.gameObject().addComponent<offline::LocalBoardView>();
     // Leaving a board folds the stored settings into their file.
     board.gameObject().addComponent<match::Timer>();
+    buildSettingPanel(canvas, SettingPanelPlace::board);
     buildInformationView(canvas);
     buildMessageView(canvas);
     buildLoaderView(canvas);

@@ -21,7 +21,9 @@
 #include "lobby/PrivateTableShareView.hpp"
 #include "lobby/SelectionColor.hpp"
 #include "offline/LocalPlayerForSingleView.hpp"
+#include "scenes/AppSettingPanel.hpp"
 #include "scenes/DialogPrefabs.hpp"
+#include "scenes/SettingPanel.hpp"
 
 namespace ludo::scenes {
 
@@ -532,6 +534,8 @@ void buildLobbyScene(engine::Scene& scene) {
     buildPrivateTableView(canvas);
     buildLocalPlayerForSingleView(canvas);
     buildExitPanel(canvas, lobby);
+    buildSettingPanel(canvas, SettingPanelPlace::lobby);
+    buildAppSettingPanel(canvas);
 
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);

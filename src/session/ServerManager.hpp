@@ -176,6 +176,8 @@ public:
 
     /// The client's version text ("1.0").
     const std::string& version() const { return settings_.version; }
+    /// Where players write to for help (may be empty).
+    const std::string& supportEmail() const { return settings_.support_email; }
 
     // --- lifecycle ---------------------------------------------------------------------------------
     /// Builds the connection from LudoGame::Application::server and connects. Once per run.

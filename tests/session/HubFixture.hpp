@@ -144,6 +144,8 @@ protected:
         s.api_key = kApiKey;
         s.ca_file = https().certificatePath();
         s.version = "1.2";
+        s.store_url = "https://store.test/ludo";
+        s.support_email = "help@ludo.test";
         s.cash_game = cashGame_;
         return s;
     }

@@ -1,0 +1,270 @@
+// The settings screen and the update and maintenance dialog end to end: the real `ludo` process,
+// driven over its automation driver, against the reference operator serving the versions, the
+// maintenance notice and the download address it was started with.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include "LudoProcess.hpp"
+#include "TempDir.hpp"
+#include "server/ServerHarness.hpp"
+
+namespace ludo::app::test {
+namespace {
+
+namespace json = boost::json;
+using server::testing::ServerHarness;
+
+constexpr const char* kDialog = "LobbyCanvas/AppSettingView";
+constexpr const char* kSettings = "LobbyCanvas/SettingView/popUp/";
+
+// The client's settings file for this operator (the client is version 1.0).
+std::filesystem::path writeSettings(const std::filesystem::path& dir, const ServerHarness& server) {
+    const auto& c = server.config();
+    const std::string base = "https://127.0.0.1:" + std::to_string(server.apiPort()) + "/";
+    const auto path = dir / "ludo.toml";
+    std::ofstream f(path);
+    f << "game_key = \"" << c.gameKey << "\"\n"
+      << "api_base_url = \"" << base << "api/\"\n"
+      << "api_base_url_quill = \"" << base << "quill/\"\n"
+      << "authorization_token = \"" << c.authorizationToken << "\"\n"
+      << "request_hash_key = \"" << c.requestHashKey << "\"\n"
+      << "pinned_public_key = \"" << server.tls().pin() << "\"\n"
+      << "api_key = \"" << c.apiKey << "\"\n"
+      << "store_url = \"" << base << "store/ludo\"\n"
+      << "support_email = \"support@ludo.localhost\"\n"
+      << "site_url = \"" << base << "\"\n"
+      << "cash_game = false\n"
+      << "social_password = \"e2e-social-password\"\n"
+      << "version = \"1.0\"\n"
+      << "ca_file = \"" << server.tls().certFile().string() << "\"\n";
+    return path;
+}
+
+bool isOk(const json::object& a) {
+    const auto* ok = a.if_contains("ok");
+    return ok && ok->is_bool() && ok->get_bool();
+}
+
+bool flag(const json::object& o, const char* key) {
+    const auto* v = o.if_contains(key);
+    return v && v->is_bool() && v->get_bool();
+}
+
+// One headless client with its own data folder, kept across restarts.
+class Client {
+public:
+    Client(const std::filesystem::path& settings, const std::filesystem::path& data)
+        : settings_(settings), data_(data) {
+        start();
+    }
+
+    void start() {
+        LudoProcess::Env env;
+        env.set = {{"XDG_CONFIG_HOME", (data_ / "config").string()}};
+        env.unset = {"LUDO_CONFIG"};
+        process_ = std::make_unique<LudoProcess>(
+            std::vector<std::string>{"--headless", "--automation", "stdio", "--data-dir",
+                                     (data_ / "data").string(), "--config", settings_.string()},
+            env);
+    }
+    /// Ends the program the way a player does, and waits for it.
+    void quit() {
+        ask({{"cmd", "quit"}});
+        EXPECT_EQ(process_->wait(), 0);
+        process_.reset();
+    }
+
+    json::object ask(const json::object& cmd) {
+        const std::string line = json::serialize(cmd);
+        if (!process_->writeLine(line)) {
+            ADD_FAILURE() << "cannot write " << line;
+            return {};
+        }
+        auto answer = process_->readLine();
+        if (!answer) {
+            ADD_FAILURE() << "no answer to " << line;
+            return {};
+        }
+        boost::system::error_code ec;
+        json::value v = json::parse(*answer, ec);
+        if (ec || !v.is_object()) {
+            ADD_FAILURE() << "not a JSON object: " << *answer;
+            return {};
+        }
+        return v.get_object();
+    }
+    bool click(const std::string& path) { return isOk(ask({{"cmd", "click"}, {"path", path}})); }
+    void advance(double seconds) { ask({{"cmd", "advance"}, {"seconds", seconds}}); }
+    json::object get(const std::string& path) {
+        auto a = ask({{"cmd", "get"}, {"path", path}});
+        if (auto* o = a.if_contains("object"); o && o->is_object()) return o->get_object();
+        return {};
+    }
+    bool shown(const std::string& path) { return flag(get(path), "activeInHierarchy"); }
+    std::string text(const std::string& path) {
+        auto o = get(path);
+        auto* t = o.if_contains("text");
+        return t && t->is_string() ? std::string(t->get_string()) : std::string();
+    }
+    bool waitShown(const std::string& path, bool shown, double timeout) {
+        return isOk(ask({{"cmd", "waitUntil"},
+                         {"path", path},
+                         {"property", "activeInHierarchy"},
+                         {"equals", shown},
+                         {"timeout", timeout}}));
+    }
+    bool waitScene(const char* scene, double timeout) {
+        return isOk(
+            ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", scene}, {"timeout", timeout}}));
+    }
+    /// The commands this client sent to the game server since the last look.
+    std::vector<std::string> sent() {
+        std::vector<std::string> out;
+        auto a = ask({{"cmd", "net"}});
+        if (auto* m = a.if_contains("messages"); m && m->is_array())
+            for (const auto& e : m->get_array())
+                if (e.is_object() && e.at("dir") == "sent") out.emplace_back(e.at("cmd").as_string());
+        return out;
+    }
+
+private:
+    std::filesystem::path settings_, data_;
+    std::unique_ptr<LudoProcess> process_;
+};
+
+class SettingsEndToEndTest : public ::testing::Test {
+protected:
+    void startOperator(server::ServerConfig config) {
+        server_ = std::make_unique<ServerHarness>(config, true);
+        settings_ = writeSettings(dir_.path(), *server_);
+    }
+    std::unique_ptr<Client> client() { return std::make_unique<Client>(settings_, dir_.path() / "client"); }
+    static server::ServerConfig config() {
+        auto c = server::testing::fastConfig();
+        c.bots = false;
+        return c;
+    }
+
+    TempDir dir_{"ludo-settings-e2e"};
+    std::unique_ptr<ServerHarness> server_;
+    std::filesystem::path settings_;
+};
+
+TEST_F(SettingsEndToEndTest, AForcedUpdateShowsOnlyTheUpdateButtonAndNoTableOpens) {
+    auto c = config();
+    c.minVersion = 2.0;
+    c.maxVersion = 2.0;
+    c.apkUrl = "https://operator.test/ludo.apk";
+    startOperator(c);
+    auto ludo = client();
+    ASSERT_TRUE(ludo->waitScene("LobbyScene", 30));
+    ASSERT_TRUE(ludo->waitShown(kDialog, true, 30)) << "the forced update never came";
+    EXPECT_EQ(ludo->text(std::string(kDialog) + "/popUp/message"),
+              "Your game is very old.\n Please update game for playing.");
+    EXPECT_TRUE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/update"));
+    EXPECT_FALSE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/cancel"));
+    EXPECT_FALSE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/ok"));
+    EXPECT_TRUE(ludo->click(std::string(kDialog) + "/popUp/Buttons/update"));
+    EXPECT_TRUE(ludo->shown(kDialog)) << "the update leaves the dialog up";
+
+    ludo->sent();
+    EXPECT_TRUE(ludo->click("LobbyCanvas/LobbyView/PlayOnline"));
+    EXPECT_TRUE(ludo->click("LobbyCanvas/LobbyView/PlayWithFriends"));
+    ludo->advance(1);
+    EXPECT_FALSE(ludo->shown("LobbyCanvas/selectColorAndPlayerPanel"));
+    EXPECT_FALSE(ludo->shown("LobbyCanvas/PrivateTablePlayerSeclectPanel"));
+    EXPECT_TRUE(ludo->shown(kDialog));
+    for (const auto& cmd : ludo->sent())
+        EXPECT_NE(cmd, "GameListRequest");
+    ludo->quit();
+}
+
+TEST_F(SettingsEndToEndTest, ACancelledOptionalUpdateIsNotOfferedAgainAfterAGameAgainstTheComputer) {
+    auto c = config();
+    c.minVersion = 1.0;
+    c.maxVersion = 1.5;
+    startOperator(c);
+    auto ludo = client();
+    ASSERT_TRUE(ludo->waitScene("LobbyScene", 30));
+    ASSERT_TRUE(ludo->waitShown(kDialog, true, 30)) << "the optional update never came";
+    EXPECT_EQ(ludo->text(std::string(kDialog) + "/popUp/message"),
+              "New update is available.\nUpdate your game.");
+    EXPECT_TRUE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/update"));
+    EXPECT_TRUE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/cancel"));
+    ASSERT_TRUE(ludo->click(std::string(kDialog) + "/popUp/Buttons/cancel"));
+    ASSERT_TRUE(ludo->waitShown(kDialog, false, 5));
+
+    ASSERT_TRUE(ludo->click("LobbyCanvas/LobbyView/PlayWithComputer"));
+    ludo->advance(1);
+    ASSERT_TRUE(ludo->click("LobbyCanvas/withComputerPlayerSeclectPanel/popUp/PlayButton"));
+    ASSERT_TRUE(ludo->waitScene("withComputerPlayerBoard", 20));
+    ludo->advance(3);
+    // Back to the lobby, as the result screen's button takes the player there.
+    ASSERT_TRUE(isOk(ludo->ask({{"cmd", "load"}, {"scene", "LobbyScene"}})));
+    ludo->advance(3);
+    EXPECT_FALSE(ludo->shown(kDialog));
+    ludo->quit();
+}
+
+TEST_F(SettingsEndToEndTest, MaintenanceShowsTheOperatorsMessageWithOnlyOkAndOnlinePlayDoesNotStart) {
+    auto c = config();
+    c.maintenance = true;
+    c.maintenanceMessage = "Back at noon";
+    startOperator(c);
+    auto ludo = client();
+    ASSERT_TRUE(ludo->waitScene("LobbyScene", 30));
+    // The settings arrive with the lobby; the maintenance shows when online play is asked for.
+    ludo->advance(2);
+    ludo->sent();
+    ASSERT_TRUE(ludo->click("LobbyCanvas/LobbyView/PlayOnline"));
+    ASSERT_TRUE(ludo->waitShown(kDialog, true, 5));
+    EXPECT_EQ(ludo->text(std::string(kDialog) + "/popUp/message"), "Back at noon");
+    EXPECT_FALSE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/update"));
+    EXPECT_FALSE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/cancel"));
+    EXPECT_TRUE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/ok"));
+    EXPECT_FALSE(ludo->shown("LobbyCanvas/selectColorAndPlayerPanel"));
+    ASSERT_TRUE(ludo->click(std::string(kDialog) + "/popUp/Buttons/ok"));
+    EXPECT_TRUE(ludo->waitShown(kDialog, false, 5));
+    for (const auto& cmd : ludo->sent())
+        EXPECT_NE(cmd, "GameListRequest");
+    ludo->quit();
+}
+
+TEST_F(SettingsEndToEndTest, TheSwitchesPersistAcrossARestart) {
+    startOperator(config());
+    auto ludo = client();
+    ASSERT_TRUE(ludo->waitScene("LobbyScene", 30));
+    ludo->advance(1);
+    ASSERT_TRUE(ludo->click("LobbyCanvas/LobbyView/TopBar/Settings"));
+    ASSERT_TRUE(ludo->waitShown("LobbyCanvas/SettingView", true, 5));
+    ludo->advance(0.5);
+    for (const char* s : {"AudioRow/Audio", "MusicRow/music", "VibrateRow/vibrate"})
+        ASSERT_TRUE(ludo->click(std::string(kSettings) + s)) << s;
+    ASSERT_TRUE(ludo->click(std::string(kSettings) + "Header/closeButton"));
+    ludo->advance(1);
+    EXPECT_FALSE(ludo->shown("LobbyCanvas/SettingView"));
+    ludo->quit();
+
+    ludo->start();
+    ASSERT_TRUE(ludo->waitScene("LobbyScene", 30));
+    ludo->advance(1);
+    ASSERT_TRUE(ludo->click("LobbyCanvas/LobbyView/TopBar/Settings"));
+    ludo->advance(0.5);
+    EXPECT_FALSE(flag(ludo->get(std::string(kSettings) + "AudioRow/Audio"), "isOn"));
+    EXPECT_FALSE(flag(ludo->get(std::string(kSettings) + "MusicRow/music"), "isOn"));
+    EXPECT_TRUE(flag(ludo->get(std::string(kSettings) + "VibrateRow/vibrate"), "isOn"));
+    for (const auto& [key, value] : {std::pair{"AUDIO", 0}, {"MUSIC", 0}, {"VIBRATE", 1}}) {
+        auto a = ludo->ask({{"cmd", "prefs"}, {"op", "get"}, {"key", key}, {"type", "int"}});
+        ASSERT_TRUE(a.contains("value")) << key;
+        EXPECT_EQ(a.at("value"), value) << key;
+    }
+    ludo->quit();
+}
+
+} // namespace
+} // namespace ludo::app::test
