@@ -122,6 +122,16 @@ public:
         return isOk(
             ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", scene}, {"timeout", timeout}}));
     }
+    /// The addresses the client asked the URL opener for since the last look.
+    std::vector<std::string> opened() {
+        std::vector<std::string> out;
+        auto a = ask({{"cmd", "service"}});
+        if (auto* asked = a.if_contains("asked"); asked && asked->is_array())
+            for (const auto& e : asked->get_array())
+                if (e.is_object() && e.at("service") == "urlOpener" && e.at("op") == "open")
+                    out.emplace_back(e.at("address").as_string());
+        return out;
+    }
     /// The commands this client sent to the game server since the last look.
     std::vector<std::string> sent() {
         std::vector<std::string> out;
@@ -169,8 +179,10 @@ TEST_F(SettingsEndToEndTest, AForcedUpdateShowsOnlyTheUpdateButtonAndNoTableOpen
     EXPECT_TRUE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/update"));
     EXPECT_FALSE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/cancel"));
     EXPECT_FALSE(ludo->shown(std::string(kDialog) + "/popUp/Buttons/ok"));
+    ludo->opened();
     EXPECT_TRUE(ludo->click(std::string(kDialog) + "/popUp/Buttons/update"));
     EXPECT_TRUE(ludo->shown(kDialog)) << "the update leaves the dialog up";
+    EXPECT_EQ(ludo->opened(), std::vector<std::string>{"https://operator.test/ludo.apk"});
 
     ludo->sent();
     EXPECT_TRUE(ludo->click("LobbyCanvas/LobbyView/PlayOnline"));
