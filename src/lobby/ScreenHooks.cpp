@@ -90,6 +90,8 @@ std::string_view ScreenHooks::nameOf(ScreenHook hook) {
         return "FBController.logout";
     case ScreenHook::GoogleLogout:
         return "SGoogleLogin.logout";
+    case ScreenHook::LanguageViewShow:
+        return "LanguageView.show";
     }
     return "unknown screen";
 }

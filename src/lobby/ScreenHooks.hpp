@@ -33,6 +33,7 @@ enum class ScreenHook {
     FBControllerInit,                ///< a new Facebook login controller, initialised
     FacebookLogout,                  ///< sign out of Facebook
     GoogleLogout,                    ///< SGoogleLogin.logout()
+    LanguageViewShow,                ///< LanguageView.show()
 };
 
 class ScreenHooks {
