@@ -54,10 +54,11 @@ LanguageController::LanguageController() {
     if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
     // The texts must be there before the first screen starts and asks for them.
     const std::string stored = engine::Prefs::instance().getString(storedKey, "English");
-    if (isWebXMLFile)
-        setLanguageWeb(webPath, stored);
-    else
-        setLanguage(stored);
+    auto load = [this](const std::string& language) {
+        return isWebXMLFile ? setLanguageWeb(webPath, language) : setLanguage(language);
+    };
+    // A stored language the file no longer has would leave every text showing its key.
+    if (load(stored) == LoadResult::LanguageMissing && stored != "English") load("English");
 }
 
 LanguageController::~LanguageController() {
