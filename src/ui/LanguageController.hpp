@@ -2,9 +2,10 @@
 // XML language file (a root whose children are languages, each holding one element per text with the
 // key in its "name" attribute), announces every change, and remembers the choice under "_language".
 //
-// A load replaces the table only when it succeeds: a missing file, a file that does not parse or a
-// language the file lacks is logged and leaves the current language, its table and the stored choice
-// as they were, so a bad choice never leaves the screens showing raw keys.
+// At start it loads the stored language (English when the file lacks it). A load replaces the table
+// only when it succeeds: a missing file, a file that does not parse or a language the file lacks is
+// logged and leaves the current language, its table and the stored choice as they were, so a bad
+// choice never leaves the screens showing raw keys.
 #pragma once
 
 #include <filesystem>

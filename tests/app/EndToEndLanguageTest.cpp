@@ -36,7 +36,8 @@ public:
         return o && o->is_bool() && o->get_bool();
     }
     bool reachLobby() {
-        const auto a = ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "LobbyScene"}, {"timeout", 10}});
+        const auto a =
+            ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "LobbyScene"}, {"timeout", 10}});
         ask({{"cmd", "advance"}, {"seconds", 0.5}});
         return ok(a);
     }

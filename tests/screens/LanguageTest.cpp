@@ -77,7 +77,9 @@ protected:
         TextLocalization::attach(t, key);
         return t;
     }
-    static std::string stored() { return Prefs::instance().getString(LanguageController::storedKey, "<none>"); }
+    static std::string stored() {
+        return Prefs::instance().getString(LanguageController::storedKey, "<none>");
+    }
 
     ludo::app::test::TempDir dir_{"ludo-language"};
 };
@@ -144,7 +146,8 @@ TEST_F(LanguageTest, ABrokenOrMissingFileKeepsTheTableItHas) {
     const std::string good = kFile;
     const Case cases[] = {
         {"cut short", good.substr(0, good.size() / 2), Load::Malformed},
-        {"mismatched tags", "<Languages><Hindi><string name=\"ok\">x</Hindi></string></Languages>", Load::Malformed},
+        {"mismatched tags", "<Languages><Hindi><string name=\"ok\">x</Hindi></string></Languages>",
+         Load::Malformed},
         {"no root", "", Load::Malformed},
         {"not XML", "\x01\x02 binary \xff", Load::Malformed},
     };
@@ -228,7 +231,11 @@ TEST_F(LanguageTest, KeysAreNamedExactlyAndAttachingTwiceReplacesTheKey) {
     GameObject& button = engine_->createObject("Button");
     Text& label = button.createChild("Icon").createChild("Text").addComponent<Text>("x");
     EXPECT_EQ(TextLocalization::attach(button, Key::play), &label);
-    EXPECT_EQ(TextLocalization::attach(label, Key::yes).gameObject().getComponentsInChildren<TextLocalization>().size(), 1u);
+    EXPECT_EQ(TextLocalization::attach(label, Key::yes)
+                  .gameObject()
+                  .getComponentsInChildren<TextLocalization>()
+                  .size(),
+              1u);
     EXPECT_EQ(label.gameObject().getComponent<TextLocalization>()->key, Key::yes);
     GameObject& bare = engine_->createObject("Bare");
     EXPECT_EQ(TextLocalization::attach(bare, Key::play), nullptr);
@@ -258,8 +265,10 @@ TEST(LanguageFileTest, TheShippedFileHoldsEveryKeyInFourLanguagesEachInItsScript
         const char* name;
         char32_t from, to;
     };
-    const Language languages[] = {
-        {"English", 0x20, 0x7E}, {"Hindi", 0x0900, 0x097F}, {"Gujarati", 0x0A80, 0x0AFF}, {"Punjabi", 0x0A00, 0x0A7F}};
+    const Language languages[] = {{"English", 0x20, 0x7E},
+                                  {"Hindi", 0x0900, 0x097F},
+                                  {"Gujarati", 0x0A80, 0x0AFF},
+                                  {"Punjabi", 0x0A00, 0x0A7F}};
     std::map<std::string, std::string> english;
     for (const Language& l : languages) {
         SCOPED_TRACE(l.name);
