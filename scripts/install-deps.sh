@@ -10,7 +10,7 @@ packages=(
   libstb-dev libturbojpeg0-dev libpugixml-dev libsqlite3-dev libtomlplusplus-dev libcli11-dev
   libspdlog-dev libfmt-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
-  fonts-dejavu-core fontconfig libfontconfig-dev
+  fonts-dejavu-core fonts-lohit-deva fonts-lohit-gujr fonts-lohit-guru fontconfig libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   gzip coreutils xvfb xauth imagemagick jq
   xdg-utils

@@ -23,6 +23,9 @@ public:
     explicit Text(std::string initial);
 
     std::string text;
+    /// The font family to draw with ("Lohit Devanagari"); empty for the window's default face. A
+    /// family that lacks the script of the text gives way to a face that has it.
+    std::string font;
     int fontSize = 36;
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;

@@ -12,9 +12,11 @@
 #include "services/AdManager.hpp"
 #include "ui/ConfirmView.hpp"
 #include "ui/InformationView.hpp"
+#include "ui/LanguageController.hpp"
 #include "ui/LoaderView.hpp"
 #include "ui/MessageView.hpp"
 #include "ui/SoundManager.hpp"
+#include "ui/TextLocalization.hpp"
 
 namespace ludo::scenes {
 
@@ -108,19 +110,23 @@ ui::InformationView& buildInformationView(GameObject& canvas) {
     view.popUp = &panel;
     view.gameName = &text(place(panel.createChild("gameName"), 0, 290, 700, 90), "Ludo", 52);
     view.gameName->fontStyle = engine::FontStyle::Bold;
+    using Key = ui::TextLocalization::Key;
     struct Row {
         const char* label;
+        Key key;
         const char* name;
         Text* ui::InformationView::*field;
     };
-    const Row rows[] = {{"Entry", "entryAmount", &ui::InformationView::entryAmount},
-                        {"Prize", "winAmount", &ui::InformationView::winAmount},
-                        {"Min players", "minplayer", &ui::InformationView::minplayer},
-                        {"Max players", "Maxplayer", &ui::InformationView::Maxplayer}};
+    const Row rows[] = {{"Entry", Key::entry, "entryAmount", &ui::InformationView::entryAmount},
+                        {"Prize", Key::win_amount, "winAmount", &ui::InformationView::winAmount},
+                        {"Min players", Key::min_player, "minplayer", &ui::InformationView::minplayer},
+                        {"Max players", Key::max_player, "Maxplayer", &ui::InformationView::Maxplayer}};
     float y = 150;
     for (const Row& r : rows) {
-        text(place(panel.createChild(std::string(r.name) + "Label"), -170, y, 380, 80), r.label, 42,
-             TextAnchor::MiddleLeft);
+        ui::TextLocalization::attach(
+            text(place(panel.createChild(std::string(r.name) + "Label"), -170, y, 380, 80), r.label, 42,
+                 TextAnchor::MiddleLeft),
+            r.key);
         view.*(r.field) =
             &text(place(panel.createChild(r.name), 200, y, 300, 80), "", 42, TextAnchor::MiddleRight);
         (view.*(r.field))->color = Color::rgba8(255, 200, 61);
@@ -144,11 +150,16 @@ ui::ConfirmView& buildConfirmView(engine::Scene& scene) {
     view.PositiveButton = &labelButton(panel, "PositiveButton", "Ui/button-green", "Yes", -190, -215);
     view.NagativeButton = &labelButton(panel, "NagativeButton", "Ui/button-red", "No", 190, -215);
     view.closeButton = &closeIcon(panel, 410, 280);
+    ui::TextLocalization::attach(view.PositiveButton->gameObject(), ui::TextLocalization::Key::yes);
+    ui::TextLocalization::attach(view.NagativeButton->gameObject(), ui::TextLocalization::Key::no);
     root.setActive(false);
     return view;
 }
 
 void ensureRunObjects(engine::Scene& scene) {
+    // First, so the texts of the stored language are there when the screens start.
+    if (!ui::LanguageController::instance)
+        scene.createRoot("LanguageController").addComponent<ui::LanguageController>();
     if (!ui::SoundManager::instance) scene.createRoot("SoundManager").addComponent<ui::SoundManager>();
     if (!ui::ConfirmView::instance) buildConfirmView(scene);
     if (!services::AdManager::instance) {

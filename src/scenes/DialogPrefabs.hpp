@@ -24,8 +24,9 @@ ui::LoaderView& buildLoaderView(engine::GameObject& canvas);
 ui::InformationView& buildInformationView(engine::GameObject& canvas);
 /// The confirmation dialog as a root of its own (it is kept across scene loads), hidden.
 ui::ConfirmView& buildConfirmView(engine::Scene& scene);
-/// The objects that live for the whole run and that this scene may be the first to need: the sound
-/// player, the confirmation dialog and the advert manager. Those already running are left alone.
+/// The objects that live for the whole run and that this scene may be the first to need: the language
+/// controller, the sound player, the confirmation dialog and the advert manager. Those already running
+/// are left alone.
 void ensureRunObjects(engine::Scene& scene);
 
 } // namespace ludo::scenes

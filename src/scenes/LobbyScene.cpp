@@ -24,6 +24,8 @@
 #include "scenes/AppSettingPanel.hpp"
 #include "scenes/DialogPrefabs.hpp"
 #include "scenes/SettingPanel.hpp"
+#include "scenes/LanguagePanel.hpp"
+#include "ui/TextLocalization.hpp"
 
 namespace ludo::scenes {
 
@@ -45,6 +47,12 @@ namespace {
 const Color kNavy = Color::rgba8(34, 49, 92);
 const Color kGold = Color::rgba8(255, 200, 61);
 const Color kInk = Color::rgba8(27, 36, 64);
+
+using Key = ui::TextLocalization::Key;
+/// Puts the text of `key` on the first text at or under `o` (a button's label, a tile's title).
+void localize(GameObject& o, Key key) {
+    ui::TextLocalization::attach(o, key);
+}
 
 GameObject& place(GameObject& o, float x, float y, float width, float height) {
     o.transform().localPosition = {x, y, 0};
@@ -163,6 +171,15 @@ Text& label(GameObject& parent, const char* name, const char* initial, float y, 
     return text(child(parent, name, 0, y, 860, 60), initial, size, TextAnchor::MiddleCenter, kGold);
 }
 
+/// The player-count toggles say their count in the current language.
+void localizePlayerToggles(GameObject& toggles) {
+    const std::pair<const char*, Key> counts[] = {{"2playerToggle", Key::two_players},
+                                                  {"3playerToggle", Key::three_players},
+                                                  {"4playerToggle", Key::four_players}};
+    for (const auto& [name, key] : counts)
+        if (GameObject* t = toggles.find(name)) localize(*t, key);
+}
+
 // --- the lobby ----------------------------------------------------------------------------------------
 
 void buildLobby(GameObject& canvas, LobbyView& lobby) {
@@ -194,24 +211,33 @@ void buildLobby(GameObject& canvas, LobbyView& lobby) {
 
     // The four ways to play.
     Button& online = playTile(root, "PlayOnline", "Ui/button-green", "Icons/online", "Play Online",
-                              "Tables worldwide", -240, -30);
+                              "Online Multiplayer", -240, -30);
     Button& friends = playTile(root, "PlayWithFriends", "Ui/button-orange", "Icons/private-table",
-                               "Private Table", "Play with friends by code", 240, -30);
+                               "Play with Friends", "Enter private code", 240, -30);
     Button& computer = playTile(root, "PlayWithComputer", "Ui/button-blue", "Icons/computer", "Vs Computer",
                                 "Practise offline", -240, -460);
     Button& local = playTile(root, "PassAndPlay", "Ui/button-gold", "Icons/pass-and-play", "Pass & Play",
                              "Friends on one device", 240, -460);
+    localize(*online.gameObject().find("Title"), Key::online_multiplayer);
+    localize(*online.gameObject().find("Subtitle"), Key::Online_Multiplayer);
+    localize(*friends.gameObject().find("Title"), Key::play_with_friend);
+    localize(*friends.gameObject().find("Subtitle"), Key::enter_private_code);
+    localize(*computer.gameObject().find("Title"), Key::vs_computer);
+    localize(*local.gameObject().find("Title"), Key::local_multiplayer);
 
     // Bottom bar.
     GameObject& bottom = child(root, "BottomBar", 0, -820, 1080, 280);
     image(bottom, "", Color{0, 0, 0, 0.35f});
-    Button& bonus =
-        captionButton(bottom, "DailyBonus", "Icons/gift", "Bonus", -380, 20, Color::rgba8(255, 140, 40));
+    Button& bonus = captionButton(bottom, "DailyBonus", "Icons/gift", "Daily Bonus", -380, 20,
+                                  Color::rgba8(255, 140, 40));
     Button& leaderboard = captionButton(bottom, "LeaderBoard", "Icons/leaderboard", "Ranks", -127, 20,
                                         Color::rgba8(42, 134, 232));
     Button& store =
         captionButton(bottom, "Store", "Icons/store", "Store", 127, 20, Color::rgba8(45, 176, 79));
     Button& exit = captionButton(bottom, "Exit", "Icons/back", "Exit", 380, 20, Color::rgba8(232, 65, 60));
+    localize(bonus.gameObject(), Key::daily_bonus);
+    localize(store.gameObject(), Key::store);
+    localize(exit.gameObject(), Key::exit_game);
 
     LobbyView* v = &lobby;
     lobby.clicks.bind(&profile, [v] { v->profileClick(); });
@@ -242,6 +268,9 @@ void buildExitPanel(GameObject& canvas, LobbyView& lobby) {
     Button& yes = labelButton(panel, "Yes", "Ui/button-green", "Yes", -200, -190, 340, 120);
     Button& no = labelButton(panel, "No", "Ui/button-red", "No", 200, -190, 340, 120);
     Button& close = roundButton(panel, "Close", "Icons/close", 410, 260, 110, Color::rgba8(232, 65, 60));
+    localize(*panel.find("Title"), Key::exit_game);
+    localize(yes.gameObject(), Key::yes);
+    localize(no.gameObject(), Key::no);
     LobbyView* v = &lobby;
     lobby.clicks.bind(&yes, [v] { v->yesButtonClick(); });
     lobby.clicks.bind(&no, [v] { v->noButtonClick(); });
@@ -266,7 +295,7 @@ struct PanelSpec {
 /// The entry amount row: minus, amount, plus.
 void stakeRow(GameObject& parent, SelectionColor& panel, float y, bool prize) {
     GameObject& row = child(parent, "EntryRow", 0, y, 860, 260);
-    label(row, "EntryLabel", "Entry", 95, 40);
+    localize(label(row, "EntryLabel", "Entry", 95, 40).gameObject(), Key::entry);
     GameObject& box = child(row, "EntryBox", 0, 10, 440, 110);
     image(box, "Ui/input");
     decor(child(box, "Coin", -170, 0, 70, 70), "Ui/coin");
@@ -277,7 +306,9 @@ void stakeRow(GameObject& parent, SelectionColor& panel, float y, bool prize) {
         &roundButton(row, "minusButton", "Icons/back", -330, 10, 110, Color::rgba8(232, 65, 60));
     panel.addButton = &roundButton(row, "addButton", "Icons/add", 330, 10, 110, Color::rgba8(45, 176, 79));
     if (prize) {
-        text(child(row, "WinLabel", -120, -95, 240, 60), "Prize", 40, TextAnchor::MiddleRight, kGold);
+        localize(text(child(row, "WinLabel", -120, -95, 240, 60), "Prize", 40, TextAnchor::MiddleRight, kGold)
+                     .gameObject(),
+                 Key::win_amount);
         decor(child(row, "WinCoin", 40, -95, 56, 56), "Ui/coins");
         panel.WinAmountText =
             &text(child(row, "WinAmountText", 170, -95, 200, 60), "0", 46, TextAnchor::MiddleLeft);
@@ -306,7 +337,7 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
     panel.check->gameObject().setActive(false);
 
     float y = 520;
-    label(popUp, "ColourLabel", "Choose your colour", y);
+    localize(label(popUp, "ColourLabel", "Choose your colour", y).gameObject(), Key::select_your_color);
     GameObject& colours = child(popUp, "ColourToggles", 0, y - 130, 900, 190);
     auto& colourGroup = colours.addComponent<ToggleGroup>();
     panel.selectPinColorToggleGroup = &colourGroup;
@@ -320,7 +351,7 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
     y -= 330;
 
     if (spec.players) {
-        label(popUp, "PlayersLabel", "Players", y);
+        localize(label(popUp, "PlayersLabel", "Players", y).gameObject(), Key::select_players);
         GameObject& players = child(popUp, "PlayerToggles", 0, y - 100, 900, 110);
         auto& group = players.addComponent<ToggleGroup>();
         panel.selectPinPlayerToggleGroup = &group;
@@ -332,6 +363,7 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
             optionToggle(players, group, "2playerToggle", "2 Players", -160, 0, 300);
             optionToggle(players, group, "4playerToggle", "4 Players", 160, 0, 300);
         }
+        localizePlayerToggles(players);
         y -= 250;
     }
     if (spec.teams) {
@@ -339,8 +371,10 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
         GameObject& teams = child(popUp, "SingleOrTeamToggles", 0, y - 100, 900, 110);
         auto& group = teams.addComponent<ToggleGroup>();
         panel.selectSingleOrTeamupToggleGroup = &group;
-        optionToggle(teams, group, "singlePlayerToggle", "Single", -160, 0, 300);
-        optionToggle(teams, group, "TeamUpplayerToggle", "Team Up", 160, 0, 300);
+        localize(optionToggle(teams, group, "singlePlayerToggle", "Single", -160, 0, 300).gameObject(),
+                 Key::single);
+        localize(optionToggle(teams, group, "TeamUpplayerToggle", "Team Up", 160, 0, 300).gameObject(),
+                 Key::team_up);
         y -= 250;
     }
 
@@ -350,12 +384,15 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
         stakeRow(popUp, panel, y - 120, spec.prize);
         Button& play =
             labelButton(popUp, "PlayButton", "Ui/button-green", "Play", 0, -600, 460, 130, "Icons/play");
+        localize(play.gameObject(), Key::play);
         panel.clicks.bind(&play, [p] { p->OnPlayButtonClick(); });
     }
     if (spec.privateTabs) {
         GameObject& tabs = child(popUp, "Tabs", 0, y - 40, 900, 110);
         Button& createTab = labelButton(tabs, "CreateTab", "Ui/tab-on", "Create", -160, 0, 300, 100);
         Button& joinTab = labelButton(tabs, "JoinTab", "Ui/tab-off", "Join", 160, 0, 300, 100);
+        localize(createTab.gameObject(), Key::create);
+        localize(joinTab.gameObject(), Key::join);
         for (Button* b : {&createTab, &joinTab})
             b->gameObject().find("Text")->getComponent<Text>()->color = Color::white();
         panel.privateTableButton = {&createTab, &joinTab};
@@ -365,8 +402,9 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
         stakeRow(create, panel, 130, false);
         Button& createButton = labelButton(create, "CreateButton", "Ui/button-green", "Create Table", 0, -190,
                                            500, 130, "Icons/private-table");
+        localize(createButton.gameObject(), Key::create_room);
         GameObject& join = child(popUp, "joinPrivateTablePanel", 0, y - 420, 900, 640);
-        label(join, "CodeLabel", "Enter the table code", 200);
+        localize(label(join, "CodeLabel", "Enter the table code", 200).gameObject(), Key::enter_room_code);
         GameObject& field = child(join, "privateJoinRoomCode", 0, 80, 600, 110);
         image(field, "Ui/input");
         auto& input = field.addComponent<engine::InputField>();
@@ -376,9 +414,11 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
                           Color::rgba8(27, 36, 64, 110));
         input.setTextComponent(&typed);
         input.setPlaceholder(&hint);
+        localize(hint.gameObject(), Key::room_code);
         panel.privateJoinRoomCode = &input;
         Button& joinButton = labelButton(join, "JoinButton", "Ui/button-green", "Join Table", 0, -190, 500,
                                          130, "Icons/friends");
+        localize(joinButton.gameObject(), Key::join_room);
         join.setActive(false);
         panel.createPrivateTablePanel = &create;
         panel.joinPrivateTablePanel = &join;
@@ -391,6 +431,7 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const PanelSpec& spec) {
         const bool computer = !spec.teams;
         Button& go = labelButton(popUp, computer ? "PlayButton" : "NextButton", "Ui/button-green",
                                  computer ? "Play" : "Next", 0, -600, 460, 130, "Icons/play");
+        localize(go.gameObject(), computer ? Key::play : Key::next);
         if (computer)
             panel.clicks.bind(&go, [p] { p->withComputerPlayerButtonClick(); });
         else
@@ -411,7 +452,9 @@ void buildLocalPlayerForSingleView(GameObject& canvas) {
     view.popUp = &popUp;
     GameObject& header = child(popUp, "Header", 0, 490, 900, 140);
     image(header, "Ui/header");
-    text(child(header, "Title", 0, 4, 760, 100), "Pass & Play", 56).fontStyle = engine::FontStyle::Bold;
+    localize(text(child(header, "Title", 0, 4, 760, 100), "Pass & Play", 56).gameObject(),
+             Key::local_multiplayer);
+    header.find("Title")->getComponent<Text>()->fontStyle = engine::FontStyle::Bold;
     view.closeButton = &roundButton(popUp, "Close", "Icons/close", 450, 500, 110, Color::rgba8(232, 65, 60));
 
     // Each for themselves: how many sit at the device.
@@ -422,6 +465,7 @@ void buildLocalPlayerForSingleView(GameObject& canvas) {
     optionToggle(players, group, "2playerToggle", "2 Players", -290, 0);
     optionToggle(players, group, "3playerToggle", "3 Players", 0, 0);
     optionToggle(players, group, "4playerToggle", "4 Players", 290, 0);
+    localizePlayerToggles(players);
     text(child(single, "Hint", 0, -120, 820, 120), "Pass the device on after every turn", 38,
          TextAnchor::MiddleCenter, Color::rgba8(255, 255, 255, 200));
     view.selectPlayerToggleGroup = &group;
@@ -437,6 +481,7 @@ void buildLocalPlayerForSingleView(GameObject& canvas) {
 
     view.playButton =
         &labelButton(popUp, "PlayButton", "Ui/button-green", "Play", 0, -420, 460, 130, "Icons/play");
+    localize(view.playButton->gameObject(), Key::play);
     root.setActive(false);
 }
 
@@ -459,7 +504,9 @@ void buildPrivateTableView(GameObject& canvas) {
         &text(child(codeBox, "createRoomCode", 0, -10, 700, 110), "", 84, TextAnchor::MiddleCenter, kGold);
     view.createRoomCode->fontStyle = engine::FontStyle::Bold;
     GameObject& entryRow = child(codeBox, "EntryRow", 0, -100, 600, 60);
-    text(child(entryRow, "EntryLabel", -110, 0, 200, 60), "Entry", 38, TextAnchor::MiddleRight);
+    localize(text(child(entryRow, "EntryLabel", -110, 0, 200, 60), "Entry", 38, TextAnchor::MiddleRight)
+                 .gameObject(),
+             Key::entry);
     decor(child(entryRow, "Coin", 30, 0, 50, 50), "Ui/coin");
     view.entryAmount =
         &text(child(entryRow, "entryAmount", 165, 0, 200, 60), "0", 42, TextAnchor::MiddleLeft, kGold);
@@ -484,6 +531,7 @@ void buildPrivateTableView(GameObject& canvas) {
     }
     view.startPrivateGame =
         &labelButton(root, "startPrivateGame", "Ui/button-green", "Start", 0, -700, 480, 140, "Icons/play");
+    localize(view.startPrivateGame->gameObject(), Key::start);
 
     GameObject& exit = root.createChild("privatRoomExitPanel");
     shade(exit, 0.6f);
@@ -493,6 +541,8 @@ void buildPrivateTableView(GameObject& canvas) {
     Button& yes = labelButton(panel, "Yes", "Ui/button-green", "Yes", -200, -190, 340, 120);
     Button& no = labelButton(panel, "No", "Ui/button-red", "No", 200, -190, 340, 120);
     Button& close = roundButton(panel, "Close", "Icons/close", 410, 260, 110, Color::rgba8(232, 65, 60));
+    localize(yes.gameObject(), Key::yes);
+    localize(no.gameObject(), Key::no);
     exit.setActive(false);
     view.privatRoomExitPanel = &exit;
 
@@ -525,8 +575,9 @@ void buildLobbyScene(engine::Scene& scene) {
 
     lobby.selectColorAndPlayerPanel = &buildSelectionPanel(
         canvas, {"selectColorAndPlayerPanel", "Play Online", true, false, false, true, true, false});
-    lobby.PrivateTablePlayerSeclectPanel = &buildSelectionPanel(
-        canvas, {"PrivateTablePlayerSeclectPanel", "Private Table", false, false, false, false, false, true});
+    lobby.PrivateTablePlayerSeclectPanel =
+        &buildSelectionPanel(canvas, {"PrivateTablePlayerSeclectPanel", "Play with Friends", false, false,
+                                      false, false, false, true});
     lobby.withComputerPlayerSeclectPanel = &buildSelectionPanel(
         canvas, {"withComputerPlayerSeclectPanel", "Vs Computer", true, true, false, false, false, false});
     lobby.localPlayerSeclectPanel = &buildSelectionPanel(
@@ -536,6 +587,11 @@ void buildLobbyScene(engine::Scene& scene) {
     buildExitPanel(canvas, lobby);
     buildSettingPanel(canvas, SettingPanelPlace::lobby);
     buildAppSettingPanel(canvas);
+    localize(*lobby.selectColorAndPlayerPanel->popUp->find("Header/Title"), Key::online_multiplayer);
+    localize(*lobby.PrivateTablePlayerSeclectPanel->popUp->find("Header/Title"), Key::play_with_friend);
+    localize(*lobby.withComputerPlayerSeclectPanel->popUp->find("Header/Title"), Key::vs_computer);
+    localize(*lobby.localPlayerSeclectPanel->popUp->find("Header/Title"), Key::local_multiplayer);
+    buildLanguagePanel(canvas);
 
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);

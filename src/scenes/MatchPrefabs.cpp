@@ -19,6 +19,7 @@
 #include "match/LoseView.hpp"
 #include "match/PlayerView.hpp"
 #include "match/RequirePlayerNotFoundView.hpp"
+#include "ui/TextLocalization.hpp"
 
 namespace ludo::scenes {
 
@@ -235,17 +236,28 @@ void buildMatchPanels(GameObject& canvas, BoardView& board) {
                                 engine::Resources::instance().sprite("Ui/tab-off")};
         view.chatButton = &button(panel, "chatButton", "Ui/tab-on", -160, 400, 300, 100, "Chat");
         view.emojiButton = &button(panel, "emojiButton", "Ui/tab-off", 160, 400, 300, 100, "Emoji");
+        ui::TextLocalization::attach(view.chatButton->gameObject(), ui::TextLocalization::Key::chat);
+        ui::TextLocalization::attach(view.emojiButton->gameObject(), ui::TextLocalization::Key::emoji);
         view.closeButton =
             &iconButton(panel, "Close", "Icons/close", 450, 420, 100, Color::rgba8(232, 65, 60));
 
         GameObject& chat = child(panel, "chatPopUp", 0, 20, 1000, 620);
-        const char* phrases[] = {"Hello!",     "Good luck!", "Well played!", "Hurry up!",
-                                 "Nice move!", "Oops!",      "Thanks!",      "Good game!"};
+        // The phrases go out as shown, in the sender's language.
+        using Key = ui::TextLocalization::Key;
+        const std::pair<const char*, Key> phrases[] = {{"Hello!", Key::hello},
+                                                       {"Good luck!", Key::all_the_best},
+                                                       {"I am going to win!", Key::i_am_going_to_win},
+                                                       {"You can't beat me!", Key::you_can_not_beat_me},
+                                                       {"Don't cut my piece!", Key::do_not_kill_my_token},
+                                                       {"Why did you hit me?", Key::why_you_hit_me},
+                                                       {"Today is my day!", Key::today_is_my_day},
+                                                       {"Thank you!", Key::thank_you}};
         for (int i = 0; i < 8; ++i) {
             const float x = i % 2 == 0 ? -240.0f : 240.0f;
             const float y = 230.0f - 150.0f * static_cast<float>(i / 2);
-            Button& b =
-                button(chat, "Phrase" + std::to_string(i), "Ui/button-blue", x, y, 440, 120, phrases[i], 42);
+            Button& b = button(chat, "Phrase" + std::to_string(i), "Ui/button-blue", x, y, 440, 120,
+                               phrases[i].first, 42);
+            ui::TextLocalization::attach(b.gameObject(), phrases[i].second);
             view.phraseButtons.push_back(&b);
         }
         view.chatPopUp = &chat;
@@ -294,6 +306,8 @@ void buildMatchPanels(GameObject& canvas, BoardView& board) {
         text(child(panel, "Text", 0, 20, 800, 160), "Do you want to leave the table?", 48);
         board.yesButton = &button(panel, "yesButton", "Ui/button-red", -190, -200, 320, 110, "Yes");
         board.noButton = &button(panel, "noButton", "Ui/button-green", 190, -200, 320, 110, "No");
+        ui::TextLocalization::attach(board.yesButton->gameObject(), ui::TextLocalization::Key::yes);
+        ui::TextLocalization::attach(board.noButton->gameObject(), ui::TextLocalization::Key::no);
         board.exitCloseButtonRef =
             &iconButton(panel, "Close", "Icons/close", 400, 260, 100, Color::rgba8(232, 65, 60));
         root.setActive(false);

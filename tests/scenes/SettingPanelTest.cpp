@@ -234,9 +234,10 @@ TEST_F(SettingPanelTest, TheOperatorsPagesTheSupportMailAndTheLanguageScreen) {
     EXPECT_EQ(web.opened[0].url, Constants::SiteUrl::BASE_URL_FOR_LUDO_QUILL());
     EXPECT_TRUE(shown("LobbyCanvas/SettingView")) << "the pages leave the settings open";
 
-    // Until the language screen exists the hook says so; the settings go at once either way.
+    // The lobby's language screen takes over; the settings go at once.
     tap(std::string(kSettings) + "languageButton");
-    EXPECT_TRUE(logMentions("Screen missing: LanguageView.show"));
+    runFrames(30);
+    EXPECT_TRUE(shown("LobbyCanvas/LanguageView"));
     EXPECT_FALSE(shown("LobbyCanvas/SettingView"));
 
     int languages = 0;

@@ -159,6 +159,8 @@ void SdlRenderer::digest(const engine::GameObject& o, std::uint64_t& h) {
         } else if (auto* txt = dynamic_cast<const engine::Text*>(c.get())) {
             mix(h, txt->text.data(), txt->text.size());
             mix(h, txt->text.size());
+            mix(h, txt->font.data(), txt->font.size());
+            mix(h, txt->font.size());
             mix(h, txt->drawColor());
             mix(h, txt->fontSize);
             mix(h, txt->fontStyle);
@@ -339,12 +341,12 @@ void SdlRenderer::drawText(const engine::Text& text, const Affine2& world, const
     const int wrapWidth = text.wraps() ? std::max(1, static_cast<int>(r.width)) : 0;
 
     int size = text.bestFit ? text.bestFitMaxSize : text.fontSize;
-    TextEntry* entry = textTexture({text.text, size, text.bold(), wrapWidth, align});
+    TextEntry* entry = textTexture({text.text, text.font, size, text.bold(), wrapWidth, align});
     if (text.bestFit) {
         while (entry && size > text.bestFitMinSize &&
                (entry->w > r.width + 0.5f || entry->h > r.height + 0.5f)) {
             size = std::max(text.bestFitMinSize, size * 9 / 10);
-            entry = textTexture({text.text, size, text.bold(), wrapWidth, align});
+            entry = textTexture({text.text, text.font, size, text.bold(), wrapWidth, align});
         }
     }
     if (!entry || !entry->texture) return;
@@ -435,7 +437,7 @@ SdlRenderer::TextEntry* SdlRenderer::textTexture(const TextKey& key) {
     }
     TextEntry entry;
     entry.lastUsed = frame_;
-    if (TTF_Font* font = fonts_.get(key.size, key.bold)) {
+    if (TTF_Font* font = fonts_.forText(key.text, key.font, key.size, key.bold)) {
         TTF_SetFontWrappedAlign(font, key.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                       : key.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                                        : TTF_WRAPPED_ALIGN_RIGHT);

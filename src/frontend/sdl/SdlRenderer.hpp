@@ -54,6 +54,7 @@ private:
     };
     struct TextKey {
         std::string text;
+        std::string font;
         int size;
         bool bold;
         int wrapWidth;
