@@ -59,6 +59,10 @@ public:
                             {"type", "string"},
                             {"value", language}})));
     }
+    bool click(const std::string& path) {
+        return ok(ask({{"cmd", "click"}, {"path", "LobbyCanvas/" + path}}));
+    }
+    void advance(double seconds) { ask({{"cmd", "advance"}, {"seconds", seconds}}); }
     int quit() {
         EXPECT_TRUE(ok(ask({{"cmd", "quit"}})));
         return process_.wait();
@@ -105,6 +109,32 @@ TEST(EndToEndLanguageTest, TheLobbyStartsInTheStoredLanguageAndAnUnknownOneFalls
         EXPECT_EQ(c.stored(), run.storedAfter);
         EXPECT_EQ(c.quit(), 0);
     }
+}
+
+// The way a player takes: the settings button, the language entry, a language; the lobby changes at
+// once and starts in it again after a restart.
+TEST(EndToEndLanguageTest, ChoosingHindiFromTheSettingsChangesTheLobbyAtOnceAndAfterARestart) {
+    TempDir data{"ludo-language-click"};
+    {
+        Client c(data.path());
+        ASSERT_TRUE(c.reachLobby());
+        ASSERT_EQ(c.text("LobbyView/PlayOnline/Title"), "Play Online");
+        ASSERT_TRUE(c.click("LobbyView/TopBar/Settings"));
+        c.advance(0.5);
+        ASSERT_TRUE(c.click("SettingView/popUp/languageButton"));
+        c.advance(0.5);
+        ASSERT_TRUE(c.click("LanguageView/popUp/selectLanguageToggleGroup/HindiToggle"));
+        c.advance(0.1);
+        EXPECT_EQ(c.text("LobbyView/PlayOnline/Title"), "ऑनलाइन खेलें");
+        EXPECT_EQ(c.text("LobbyView/BottomBar/Store/Caption"), "स्टोर");
+        ASSERT_TRUE(c.click("LanguageView/popUp/ContinueButton"));
+        EXPECT_EQ(c.stored(), "Hindi");
+        EXPECT_EQ(c.quit(), 0);
+    }
+    Client again(data.path());
+    ASSERT_TRUE(again.reachLobby());
+    EXPECT_EQ(again.text("LobbyView/PlayOnline/Title"), "ऑनलाइन खेलें");
+    EXPECT_EQ(again.quit(), 0);
 }
 
 } // namespace
