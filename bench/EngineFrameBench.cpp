@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "engine/Component.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Routine.hpp"
-#include "engine/Sequence.hpp"
-#include "engine/Tweens.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/tween/Sequence.hpp"
+#include "engine/tween/Tweens.hpp"
 
 using namespace ludo::engine;
 

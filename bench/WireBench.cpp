@@ -10,7 +10,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/Base64.hpp"
 #include "net/CryptoUtils.hpp"
 #include "net/GZipUtils.hpp"

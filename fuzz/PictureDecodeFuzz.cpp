@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/ImageDecoder.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/ImageDecoder.hpp"
 #include "session/ApiClient.hpp"
 
 using ludo::engine::ImageDecoder;

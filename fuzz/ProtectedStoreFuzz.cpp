@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Log.hpp"
-#include "engine/ProtectedStore.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/storage/ProtectedStore.hpp"
 
 namespace fs = std::filesystem;
 using ludo::engine::ProtectedStore;

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "WireDump.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/PvServer.hpp"
 
 using ludo::tools::WireDump;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/CryptoUtils.hpp"
 #include "net/GZipUtils.hpp"
 #include "net/PvArray.hpp"

@@ -10,17 +10,19 @@
 #include "app/HeadlessHost.hpp"
 #include "app/StdioTransport.hpp"
 #include "app/TcpTransport.hpp"
-#include "engine/Engine.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/ProtectedStore.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Services.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/storage/ProtectedStore.hpp"
+#include "frontend/desktop/DesktopAdService.hpp"
+#include "frontend/desktop/DesktopServices.hpp"
 #include "frontend/headless/HeadlessBackend.hpp"
+#include "frontend/headless/HeadlessServices.hpp"
 #include "lobby/LobbyView.hpp"
 #include "net/WireTrace.hpp"
 #include "scenes/SceneRegistry.hpp"
-#include "services/DesktopAdService.hpp"
 #include "session/ServerManager.hpp"
 
 #ifdef LUDO_HAVE_SDL
@@ -127,7 +129,7 @@ void App::serveDriver(DriverTransport& transport, AutomationDriver& driver, std:
 }
 
 int App::runHeadless(engine::Engine& engine) {
-    engine::Services::install(engine::Services::headless());
+    engine::Services::install(frontend::headless::services());
     frontend::HeadlessBackend backend(engine);
     // The first scene is live before anything (the driver included) looks at the program.
     backend.frame();
@@ -160,7 +162,7 @@ int App::runWindow(engine::Engine& engine) {
         std::cerr << "ludo: cannot open the window (" << error << "); pass --headless to run without one\n";
         return 1;
     }
-    auto services = engine::Services::desktop(options_.dataDir, config_.settings.version);
+    auto services = frontend::desktop::services(options_.dataDir, config_.settings.version);
     services->screenshot = window->screenshotService();
     std::filesystem::path sounds = options_.assetsDir / "sounds";
     std::error_code ec;
@@ -168,7 +170,7 @@ int App::runWindow(engine::Engine& engine) {
         sounds = std::filesystem::path(LUDO_GENERATED_ASSETS_DIR) / "sounds";
     services->audio = std::make_unique<frontend::SdlAudioService>(sounds);
     // No advert network on the desktop; the service says so and the advert manager logs why.
-    services->adverts = std::make_unique<services::DesktopAdService>();
+    services->adverts = std::make_unique<frontend::DesktopAdService>();
     engine::Services::install(std::move(services));
 
     window->frame();

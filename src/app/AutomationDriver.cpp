@@ -12,19 +12,19 @@
 #include <boost/json/serialize.hpp>
 
 #include "app/DriverHost.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/HeadlessAdService.hpp"
-#include "engine/HeadlessDeepLinkService.hpp"
-#include "engine/HeadlessImagePickerService.hpp"
-#include "engine/HeadlessPushService.hpp"
-#include "engine/HeadlessReviewService.hpp"
-#include "engine/HeadlessSignInService.hpp"
-#include "engine/HeadlessWebViewService.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/ServiceRecord.hpp"
-#include "engine/Services.hpp"
-#include "engine/WidgetInspector.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/services/ServiceRecord.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/WidgetInspector.hpp"
+#include "frontend/headless/HeadlessAdService.hpp"
+#include "frontend/headless/HeadlessDeepLinkService.hpp"
+#include "frontend/headless/HeadlessImagePickerService.hpp"
+#include "frontend/headless/HeadlessPushService.hpp"
+#include "frontend/headless/HeadlessReviewService.hpp"
+#include "frontend/headless/HeadlessSignInService.hpp"
+#include "frontend/headless/HeadlessWebViewService.hpp"
 #include "net/WireTrace.hpp"
 
 namespace ludo::app {
@@ -500,7 +500,7 @@ json::object unknownOp(std::string_view service, std::string_view op, const char
                 ")");
 }
 
-json::object signInAnswer(engine::HeadlessSignInService& s, const json::object& cmd, json::object a) {
+json::object signInAnswer(frontend::HeadlessSignInService& s, const json::object& cmd, json::object a) {
     std::string error;
     const json::string* providerName = stringField(cmd, "provider", false, error);
     if (!error.empty()) return fail(error);
@@ -544,7 +544,7 @@ json::object signInAnswer(engine::HeadlessSignInService& s, const json::object& 
     if (result.ok && result.cancelled) return fail("\"result\" cannot be both ok and cancelled");
 
     s.answer(*provider, result);
-    a["provider"] = engine::HeadlessSignInService::providerName(*provider);
+    a["provider"] = frontend::HeadlessSignInService::providerName(*provider);
     a["delivered"] = engine::ServiceRecord::masked(json::object{{"ok", result.ok},
                                                                 {"cancelled", result.cancelled},
                                                                 {"error", result.error},
@@ -557,7 +557,7 @@ json::object signInAnswer(engine::HeadlessSignInService& s, const json::object& 
     return a;
 }
 
-json::object pickerAnswer(engine::HeadlessImagePickerService& s, const json::object& cmd, json::object a) {
+json::object pickerAnswer(frontend::HeadlessImagePickerService& s, const json::object& cmd, json::object a) {
     std::string error;
     const json::string* file = stringField(cmd, "file", false, error);
     const json::string* failure = error.empty() ? stringField(cmd, "failure", false, error) : nullptr;
@@ -588,7 +588,7 @@ json::object pickerAnswer(engine::HeadlessImagePickerService& s, const json::obj
     return a;
 }
 
-json::object pushInject(engine::HeadlessPushService& s, const json::object& cmd, json::object a) {
+json::object pushInject(frontend::HeadlessPushService& s, const json::object& cmd, json::object a) {
     std::string error;
     const json::string* token = stringField(cmd, "token", false, error);
     if (!error.empty()) return fail(error);
@@ -625,7 +625,7 @@ json::object pushInject(engine::HeadlessPushService& s, const json::object& cmd,
     return delivered(std::move(a), {{"message", std::move(echo)}}, s.messageEvent.handlerCount());
 }
 
-json::object advertInject(engine::HeadlessAdService& s, const json::object& cmd, json::object a) {
+json::object advertInject(frontend::HeadlessAdService& s, const json::object& cmd, json::object a) {
     std::string error;
     const json::string* event = stringField(cmd, "event", true, error);
     if (!event) return fail(error);
@@ -684,15 +684,15 @@ json::object AutomationDriver::service(const json::object& cmd) {
             asked.push_back(std::move(entry));
         }
         json::object waiting;
-        if (auto* s = dynamic_cast<engine::HeadlessSignInService*>(services.signIn.get())) {
+        if (auto* s = dynamic_cast<frontend::HeadlessSignInService*>(services.signIn.get())) {
             json::array providers;
             for (auto p : s->waiting())
-                providers.emplace_back(engine::HeadlessSignInService::providerName(p));
+                providers.emplace_back(frontend::HeadlessSignInService::providerName(p));
             waiting["signIn"] = std::move(providers);
         }
-        if (auto* s = dynamic_cast<engine::HeadlessImagePickerService*>(services.imagePicker.get()))
+        if (auto* s = dynamic_cast<frontend::HeadlessImagePickerService*>(services.imagePicker.get()))
             waiting["imagePicker"] = s->waiting();
-        if (auto* s = dynamic_cast<engine::HeadlessReviewService*>(services.review.get()))
+        if (auto* s = dynamic_cast<frontend::HeadlessReviewService*>(services.review.get()))
             waiting["review"] = s->waiting();
         json::object a = ok();
         a["asked"] = std::move(asked);
@@ -709,17 +709,17 @@ json::object AutomationDriver::service(const json::object& cmd) {
 
     if (name == "signIn") {
         if (op != "answer") return unknownOp(name, op, "answer");
-        auto* s = dynamic_cast<engine::HeadlessSignInService*>(services.signIn.get());
+        auto* s = dynamic_cast<frontend::HeadlessSignInService*>(services.signIn.get());
         return s ? signInAnswer(*s, cmd, std::move(a)) : notHeadless(name);
     }
     if (name == "imagePicker") {
         if (op != "answer") return unknownOp(name, op, "answer");
-        auto* s = dynamic_cast<engine::HeadlessImagePickerService*>(services.imagePicker.get());
+        auto* s = dynamic_cast<frontend::HeadlessImagePickerService*>(services.imagePicker.get());
         return s ? pickerAnswer(*s, cmd, std::move(a)) : notHeadless(name);
     }
     if (name == "review") {
         if (op != "answer") return unknownOp(name, op, "answer");
-        auto* s = dynamic_cast<engine::HeadlessReviewService*>(services.review.get());
+        auto* s = dynamic_cast<frontend::HeadlessReviewService*>(services.review.get());
         if (!s) return notHeadless(name);
         const json::string* why = stringField(cmd, "error", false, error);
         if (!error.empty()) return fail(error);
@@ -729,12 +729,12 @@ json::object AutomationDriver::service(const json::object& cmd) {
     }
     if (name == "push") {
         if (op != "inject") return unknownOp(name, op, "inject");
-        auto* s = dynamic_cast<engine::HeadlessPushService*>(services.push.get());
+        auto* s = dynamic_cast<frontend::HeadlessPushService*>(services.push.get());
         return s ? pushInject(*s, cmd, std::move(a)) : notHeadless(name);
     }
     if (name == "deepLinks") {
         if (op != "inject") return unknownOp(name, op, "inject");
-        auto* s = dynamic_cast<engine::HeadlessDeepLinkService*>(services.deepLinks.get());
+        auto* s = dynamic_cast<frontend::HeadlessDeepLinkService*>(services.deepLinks.get());
         if (!s) return notHeadless(name);
         const json::string* link = stringField(cmd, "link", true, error);
         if (!link) return fail(error);
@@ -743,22 +743,22 @@ json::object AutomationDriver::service(const json::object& cmd) {
     }
     if (name == "webView") {
         if (op != "inject") return unknownOp(name, op, "inject");
-        auto* s = dynamic_cast<engine::HeadlessWebViewService*>(services.webView.get());
+        auto* s = dynamic_cast<frontend::HeadlessWebViewService*>(services.webView.get());
         if (!s) return notHeadless(name);
         const json::string* address = stringField(cmd, "address", true, error);
         if (!address) return fail(error);
         const auto how = s->navigate(std::string(address->subview()));
-        if (how == engine::HeadlessWebViewService::Navigation::NoPage) return fail("no web page is open");
-        a["navigation"] = how == engine::HeadlessWebViewService::Navigation::Caught ? "caught" : "page";
+        if (how == frontend::HeadlessWebViewService::Navigation::NoPage) return fail("no web page is open");
+        a["navigation"] = how == frontend::HeadlessWebViewService::Navigation::Caught ? "caught" : "page";
         a["current"] = engine::ServiceRecord::maskedAddress(s->currentUrl());
-        if (how == engine::HeadlessWebViewService::Navigation::Caught)
+        if (how == frontend::HeadlessWebViewService::Navigation::Caught)
             return delivered(std::move(a), {{"address", *address}}, s->messageEvent.handlerCount());
         a["delivered"] = engine::ServiceRecord::masked(json::object{{"address", *address}});
         return a;
     }
     if (name == "adverts") {
         if (op != "inject") return unknownOp(name, op, "inject");
-        auto* s = dynamic_cast<engine::HeadlessAdService*>(services.adverts.get());
+        auto* s = dynamic_cast<frontend::HeadlessAdService*>(services.adverts.get());
         return s ? advertInject(*s, cmd, std::move(a)) : notHeadless(name);
     }
     if (name == "share" || name == "urlOpener")

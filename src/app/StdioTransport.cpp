@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 
 namespace ludo::app {
 

@@ -3,7 +3,7 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/write.hpp>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 
 namespace ludo::app {
 

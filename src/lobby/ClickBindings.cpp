@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/Button.hpp"
+#include "engine/ui/Button.hpp"
 
 namespace ludo::lobby {
 

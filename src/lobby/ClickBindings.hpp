@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Event.hpp"
+#include "engine/core/Event.hpp"
 
 namespace ludo::engine {
 class Button;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Engine.hpp"
-#include "engine/Event.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Event.hpp"
 #include "lobby/ClickBindings.hpp"
 #include "model/BonusResponce.hpp"
 #include "model/GameSettingData.hpp"

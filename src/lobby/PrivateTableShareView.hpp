@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 #include "lobby/ClickBindings.hpp"
 #include "model/PrivatePlayerList.hpp"
 #include "net/PvObject.hpp"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 
 namespace ludo::lobby {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Event.hpp"
+#include "engine/core/Event.hpp"
 
 namespace ludo::lobby {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
-#include "engine/Routine.hpp"
-#include "engine/Sprite.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/resources/Sprite.hpp"
 #include "lobby/ClickBindings.hpp"
 #include "model/Game.hpp"
 #include "model/GameListResponse.hpp"

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
-#include "engine/Routine.hpp"
-#include "engine/Sequence.hpp"
-#include "engine/Sprite.hpp"
-#include "engine/Tracked.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/Tracked.hpp"
+#include "engine/resources/Sprite.hpp"
+#include "engine/tween/Sequence.hpp"
 #include "match/PinView.hpp"
 #include "model/DiceTrunData.hpp"
 #include "model/GamePlayer.hpp"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
-#include "engine/Sprite.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/resources/Sprite.hpp"
 #include "model/ChatData.hpp"
 #include "net/PvObject.hpp"
 

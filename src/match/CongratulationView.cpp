@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/Button.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "match/PlayerView.hpp"
 #include "match/ResultRows.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 #include "model/Player.hpp"
 
 namespace ludo::engine {

@@ -2,7 +2,7 @@
 // panel does.
 #pragma once
 
-#include "engine/Component.hpp"
+#include "engine/core/Component.hpp"
 
 namespace ludo::engine {
 class GameObject;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/Component.hpp"
+#include "engine/core/Component.hpp"
 
 namespace ludo::match {
 

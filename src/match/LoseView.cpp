@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Button.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Button.hpp"
 #include "match/ResultRows.hpp"
 #include "model/Constants.hpp"
 #include "services/AdManager.hpp"

@@ -1,6 +1,6 @@
 #include "match/PinView.hpp"
 
-#include "engine/Button.hpp"
+#include "engine/ui/Button.hpp"
 #include "match/BoardView.hpp"
 
 namespace ludo::match {

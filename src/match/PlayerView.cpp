@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/Button.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Log.hpp"
-#include "engine/Math.hpp"
-#include "engine/Prefs.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
 #include "match/BoardView.hpp"
 #include "match/ChatEmojiView.hpp"
 #include "model/Application.hpp"

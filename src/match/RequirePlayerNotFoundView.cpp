@@ -1,9 +1,9 @@
 #include "match/RequirePlayerNotFoundView.hpp"
 
-#include "engine/Button.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Text.hpp"
 #include "lobby/ScreenHooks.hpp"
 #include "match/ResultRows.hpp"
 #include "model/Constants.hpp"

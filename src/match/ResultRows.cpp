@@ -3,12 +3,12 @@
 #include <array>
 #include <charconv>
 
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Sequence.hpp"
-#include "engine/Text.hpp"
-#include "engine/Tweens.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/tween/Sequence.hpp"
+#include "engine/tween/Tweens.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "model/Application.hpp"
 #include "session/ServerManager.hpp"

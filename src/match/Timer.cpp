@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/storage/Prefs.hpp"
 
 namespace ludo::match {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/Component.hpp"
+#include "engine/core/Component.hpp"
 
 namespace ludo::match {
 

@@ -14,7 +14,7 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

@@ -5,7 +5,7 @@
 
 #include <zlib.h>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/Base64.hpp"
 
 namespace ludo::net {

@@ -1,8 +1,8 @@
 #include "net/MainThreadDispatcher.hpp"
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
 #include "net/PvServer.hpp"
 
 namespace ludo::net {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Component.hpp"
+#include "engine/core/Component.hpp"
 #include "net/EditorWebSocket.hpp"
 
 namespace ludo::net {

@@ -1,6 +1,6 @@
 #include "net/PvArray.hpp"
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/PvNode.hpp"
 #include "net/PvObject.hpp"
 

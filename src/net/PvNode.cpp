@@ -7,7 +7,7 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value_stack.hpp>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 
 namespace json = boost::json;
 

@@ -6,7 +6,7 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/PvArray.hpp"
 #include "net/PvNode.hpp"
 

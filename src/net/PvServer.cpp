@@ -13,9 +13,9 @@
 #include <boost/asio/write.hpp>
 #include <boost/json/serialize.hpp>
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
 #include "net/EditorWebSocket.hpp"
 #include "net/GZipUtils.hpp"
 #include "net/MainThreadDispatcher.hpp"

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Tracked.hpp"
+#include "engine/core/Tracked.hpp"
 #include "net/CryptoUtils.hpp"
 #include "net/GZipUtils.hpp"
 #include "net/PvEvent.hpp"

@@ -4,14 +4,14 @@
 #include <string>
 #include <variant>
 
-#include "engine/Button.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "match/CongratulationView.hpp"
 #include "match/PinView.hpp"

@@ -16,9 +16,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
-#include "engine/Sprite.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/resources/Sprite.hpp"
 #include "model/GamePlayer.hpp"
 #include "net/PvObject.hpp"
 #include "offline/rules/Event.hpp"

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Button.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Math.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Scene.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
 #include "match/BoardView.hpp"
 #include "match/LayersMaintain.hpp"
 #include "match/PinView.hpp"

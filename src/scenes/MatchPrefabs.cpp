@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/InputField.hpp"
-#include "engine/Math.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/InputField.hpp"
+#include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "match/ChatEmojiView.hpp"
 #include "match/CongratulationView.hpp"

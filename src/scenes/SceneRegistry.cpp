@@ -1,7 +1,7 @@
 #include "scenes/SceneRegistry.hpp"
 
-#include "engine/Scene.hpp"
-#include "engine/SceneManager.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
 #include "scenes/BoardScene.hpp"
 #include "scenes/LobbyScene.hpp"
 #include "scenes/SplashScene.hpp"

@@ -2,13 +2,13 @@
 
 #include "scenes/DialogPrefabs.hpp"
 
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Math.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Scene.hpp"
-#include "engine/Slider.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
 #include "session/ServerManager.hpp"
 #include "session/SplashView.hpp"
 

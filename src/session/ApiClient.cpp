@@ -21,8 +21,8 @@
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
 
-#include "engine/ImageDecoder.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/ImageDecoder.hpp"
 #include "model/Encrypt.hpp"
 
 namespace ludo::session {

@@ -27,8 +27,8 @@
 
 #include <curl/curl.h>
 
-#include "engine/ImageDecoder.hpp"
-#include "engine/Sprite.hpp"
+#include "engine/resources/ImageDecoder.hpp"
+#include "engine/resources/Sprite.hpp"
 #include "session/CertPublicKey.hpp"
 
 namespace ludo::session {

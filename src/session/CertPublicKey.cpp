@@ -8,7 +8,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 
 namespace ludo::session {
 namespace {

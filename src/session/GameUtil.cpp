@@ -3,11 +3,11 @@
 #include <chrono>
 #include <regex>
 
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Log.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Transform.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/ui/Image.hpp"
 #include "model/Application.hpp"
 #include "session/ServerManager.hpp"
 

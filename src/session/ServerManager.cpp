@@ -6,13 +6,13 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/ProtectedStore.hpp"
-#include "engine/Services.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/storage/ProtectedStore.hpp"
+#include "engine/ui/Image.hpp"
 #include "model/Application.hpp"
 #include "model/Constants.hpp"
 #include "model/RecordCodec.hpp"

@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
-#include "engine/Routine.hpp"
-#include "engine/Sprite.hpp"
-#include "engine/Tracked.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/Tracked.hpp"
+#include "engine/resources/Sprite.hpp"
 #include "net/PvEvent.hpp"
 #include "net/PvObject.hpp"
 #include "net/PvServer.hpp"

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <map>
 
-#include "engine/DeviceInfo.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Services.hpp"
-#include "engine/Slider.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/services/DeviceInfo.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Slider.hpp"
 #include "model/Application.hpp"
 #include "model/Constants.hpp"
 #include "model/GameSettingData.hpp"

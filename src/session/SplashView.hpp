@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Routine.hpp"
-#include "engine/Tracked.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/Tracked.hpp"
 #include "model/App.hpp"
 
 namespace ludo::engine {

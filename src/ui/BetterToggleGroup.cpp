@@ -1,7 +1,7 @@
 #include "ui/BetterToggleGroup.hpp"
 
-#include "engine/GameObject.hpp"
-#include "engine/Toggle.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Toggle.hpp"
 
 namespace ludo::ui {
 

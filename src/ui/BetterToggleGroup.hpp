@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Event.hpp"
-#include "engine/ToggleGroup.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/ui/ToggleGroup.hpp"
 
 namespace ludo::engine {
 class Toggle;

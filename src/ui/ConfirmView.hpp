@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 
 namespace ludo::engine {
 class Button;

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/Button.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Text.hpp"
-#include "engine/Tweens.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/tween/Tweens.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "model/Constants.hpp"
 #include "ui/SoundManager.hpp"

@@ -1,8 +1,8 @@
 // InformationView: the stakes and player counts of the current online table.
 #pragma once
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 
 namespace ludo::engine {
 class Button;

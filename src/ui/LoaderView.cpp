@@ -1,8 +1,8 @@
 #include "ui/LoaderView.hpp"
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ludo::ui {
 

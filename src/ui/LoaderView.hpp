@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/Component.hpp"
+#include "engine/core/Component.hpp"
 
 namespace ludo::engine {
 class Text;

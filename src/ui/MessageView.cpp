@@ -1,8 +1,8 @@
 #include "ui/MessageView.hpp"
 
-#include "engine/Button.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Text.hpp"
 #include "ui/PopupAnimation.hpp"
 #include "ui/SoundManager.hpp"
 

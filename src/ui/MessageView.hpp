@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
-#include "engine/Tracked.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/Tracked.hpp"
 
 namespace ludo::engine {
 class Button;

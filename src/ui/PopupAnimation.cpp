@@ -1,8 +1,8 @@
 #include "ui/PopupAnimation.hpp"
 
-#include "engine/GameObject.hpp"
-#include "engine/Tracked.hpp"
-#include "engine/Tweens.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Tracked.hpp"
+#include "engine/tween/Tweens.hpp"
 
 namespace ludo::ui {
 

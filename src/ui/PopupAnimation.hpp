@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "engine/Sequence.hpp"
+#include "engine/tween/Sequence.hpp"
 
 namespace ludo::engine {
 class GameObject;

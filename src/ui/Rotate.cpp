@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/Engine.hpp"
-#include "engine/Transform.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Transform.hpp"
 
 namespace ludo::ui {
 

@@ -6,8 +6,8 @@
 // as they were when the object started.
 #pragma once
 
-#include "engine/Component.hpp"
-#include "engine/Math.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
 
 namespace ludo::ui {
 

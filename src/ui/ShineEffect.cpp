@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.hpp"
-#include "engine/Tracked.hpp"
-#include "engine/Tweens.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Tracked.hpp"
+#include "engine/tween/Tweens.hpp"
 
 namespace ludo::ui {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <random>
 
-#include "engine/Component.hpp"
-#include "engine/TweenHandle.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/tween/TweenHandle.hpp"
 
 namespace ludo::engine {
 class GameObject;

@@ -1,12 +1,12 @@
 #include "ui/SlideShowEffect.hpp"
 
-#include "engine/Button.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/HorizontalLayoutGroup.hpp"
-#include "engine/Image.hpp"
-#include "engine/ScrollRect.hpp"
-#include "engine/Scrollbar.hpp"
-#include "engine/VerticalLayoutGroup.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/HorizontalLayoutGroup.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/Scrollbar.hpp"
+#include "engine/ui/VerticalLayoutGroup.hpp"
 
 namespace ludo::ui {
 

@@ -1,9 +1,9 @@
 #include "ui/SoundManager.hpp"
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Services.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
 #include "model/Constants.hpp"
 
 namespace ludo::ui {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/Component.hpp"
+#include "engine/core/Component.hpp"
 
 namespace ludo::ui {
 

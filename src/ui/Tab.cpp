@@ -1,6 +1,6 @@
 #include "ui/Tab.hpp"
 
-#include "engine/GameObject.hpp"
+#include "engine/core/GameObject.hpp"
 
 namespace ludo::ui {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/Component.hpp"
+#include "engine/core/Component.hpp"
 
 namespace ludo::ui {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Sprite.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/resources/Sprite.hpp"
 
 namespace ludo::engine {
 class Button;

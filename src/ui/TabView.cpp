@@ -1,11 +1,11 @@
 #include "ui/TabView.hpp"
 
-#include "engine/Button.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Log.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "ui/Tab.hpp"
 
 namespace ludo::ui {

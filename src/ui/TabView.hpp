@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
-#include "engine/Math.hpp"
-#include "engine/Sprite.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/resources/Sprite.hpp"
 
 namespace ludo::engine {
 class GameObject;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Component.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
 #include "frontend/headless/HeadlessBackend.hpp"
 
 namespace ludo::frontend {

@@ -15,7 +15,7 @@
 
 #include "LudoProcess.hpp"
 #include "TempDir.hpp"
-#include "engine/ProtectedStore.hpp"
+#include "engine/storage/ProtectedStore.hpp"
 #include "server/ServerHarness.hpp"
 
 namespace ludo::app::test {

@@ -12,10 +12,11 @@
 #include "TempDir.hpp"
 #include "app/AutomationDriver.hpp"
 #include "app/DriverHost.hpp"
-#include "engine/Engine.hpp"
-#include "engine/ServiceRecord.hpp"
-#include "engine/Services.hpp"
-#include "services/DesktopAdService.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/services/ServiceRecord.hpp"
+#include "engine/services/Services.hpp"
+#include "frontend/desktop/DesktopAdService.hpp"
+#include "frontend/headless/HeadlessServices.hpp"
 
 namespace ludo::app::test {
 namespace {
@@ -34,7 +35,7 @@ public:
 class ServiceCommandTest : public ::testing::Test {
 protected:
     ServiceCommandTest() {
-        previous_ = engine::Services::install(engine::Services::headless());
+        previous_ = engine::Services::install(frontend::headless::services());
         engine::ServiceRecord::process().drain();
     }
     ~ServiceCommandTest() override { engine::Services::install(std::move(previous_)); }
@@ -259,7 +260,7 @@ TEST_F(ServiceCommandTest, BadServiceCommandsGetAClearError) {
 
 TEST_F(ServiceCommandTest, ADesktopServiceReportsInTheSameShapeButTakesNoInjections) {
     auto set = std::make_unique<engine::Services>();
-    set->adverts = std::make_unique<services::DesktopAdService>();
+    set->adverts = std::make_unique<frontend::DesktopAdService>();
     auto headless = engine::Services::install(std::move(set));
     services().adverts->loadBanner(engine::BannerSlot::Bottom, "unit-7");
     const auto listed = ask(R"({"cmd":"service"})");

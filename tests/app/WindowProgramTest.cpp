@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "LudoProcess.hpp"
-#include "engine/ImageDecoder.hpp"
+#include "engine/resources/ImageDecoder.hpp"
 
 namespace ludo::app::test {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Resources.hpp"
+#include "engine/resources/Resources.hpp"
 
 namespace fs = std::filesystem;
 using ludo::engine::Resources;

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Routine.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Routine.hpp"
 
 using namespace ludo::engine;
 

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.hpp"
-#include "engine/Engine.hpp"
-#include "engine/EventSystem.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/InputField.hpp"
-#include "engine/ScrollRect.hpp"
-#include "engine/Text.hpp"
-#include "engine/Toggle.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/InputField.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
 
 using namespace ludo::engine;
 

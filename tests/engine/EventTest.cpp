@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Event.hpp"
+#include "engine/core/Event.hpp"
 
 using ludo::engine::Event;
 using ludo::engine::Subscription;

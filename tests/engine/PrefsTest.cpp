@@ -1,4 +1,4 @@
-#include "engine/Prefs.hpp"
+#include "engine/storage/Prefs.hpp"
 
 #include <csignal>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Log.hpp"
-#include "engine/ProtectedStore.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/storage/ProtectedStore.hpp"
 #include "support/FolderAndLogTest.hpp"
 
 namespace ludo::engine {

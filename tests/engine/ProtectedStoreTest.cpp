@@ -1,4 +1,4 @@
-#include "engine/ProtectedStore.hpp"
+#include "engine/storage/ProtectedStore.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "support/FolderAndLogTest.hpp"
 
 namespace ludo::engine {

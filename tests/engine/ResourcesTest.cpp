@@ -1,5 +1,5 @@
-#include "engine/Resources.hpp"
-#include "engine/ImageDecoder.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/resources/ImageDecoder.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "support/FolderAndLogTest.hpp"
 
 namespace ludo::engine {

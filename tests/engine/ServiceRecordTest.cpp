@@ -4,7 +4,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/ServiceRecord.hpp"
+#include "engine/services/ServiceRecord.hpp"
 
 namespace ludo::engine {
 namespace {

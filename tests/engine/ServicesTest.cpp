@@ -1,4 +1,4 @@
-#include "engine/Services.hpp"
+#include "engine/services/Services.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -11,25 +11,38 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/DesktopDeviceInfo.hpp"
-#include "engine/DesktopUrlOpener.hpp"
-#include "engine/DesktopVibrationService.hpp"
-#include "engine/HeadlessAnalyticsService.hpp"
-#include "engine/HeadlessAudioService.hpp"
-#include "engine/HeadlessScreenshotService.hpp"
-#include "engine/HeadlessSignInService.hpp"
-#include "engine/HeadlessUrlOpener.hpp"
-#include "engine/HeadlessVibrationService.hpp"
-#include "engine/HeadlessWebViewService.hpp"
-#include "engine/ImageDecoder.hpp"
-#include "engine/JsonLinesAnalytics.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/ImageDecoder.hpp"
+#include "frontend/desktop/DesktopDeviceInfo.hpp"
+#include "frontend/desktop/DesktopServices.hpp"
+#include "frontend/desktop/DesktopUrlOpener.hpp"
+#include "frontend/desktop/DesktopVibrationService.hpp"
+#include "frontend/desktop/JsonLinesAnalytics.hpp"
+#include "frontend/headless/HeadlessAnalyticsService.hpp"
+#include "frontend/headless/HeadlessAudioService.hpp"
+#include "frontend/headless/HeadlessScreenshotService.hpp"
+#include "frontend/headless/HeadlessSignInService.hpp"
+#include "frontend/headless/HeadlessUrlOpener.hpp"
+#include "frontend/headless/HeadlessVibrationService.hpp"
+#include "frontend/headless/HeadlessWebViewService.hpp"
 #include "support/FolderAndLogTest.hpp"
 
 namespace ludo::engine {
 namespace {
 
 namespace fs = std::filesystem;
+// The set is the engine's; what fills it comes from the frontends.
+using frontend::DesktopDeviceInfo;
+using frontend::DesktopUrlOpener;
+using frontend::DesktopVibrationService;
+using frontend::HeadlessAnalyticsService;
+using frontend::HeadlessAudioService;
+using frontend::HeadlessScreenshotService;
+using frontend::HeadlessSignInService;
+using frontend::HeadlessUrlOpener;
+using frontend::HeadlessVibrationService;
+using frontend::HeadlessWebViewService;
+using frontend::JsonLinesAnalytics;
 
 class ServicesTest : public testsupport::FolderAndLogTest {
 protected:
@@ -307,7 +320,7 @@ TEST_F(ServicesTest, ProcessWideServicesAreHeadlessUntilReplaced) {
 }
 
 TEST_F(ServicesTest, DesktopSetUsesTheDataFolder) {
-    auto services = Services::desktop(dir_, "1.0");
+    auto services = frontend::desktop::services(dir_, "1.0");
     services->analytics->logEvent("Board", "Play_With_Friend", 4);
     EXPECT_EQ(services->device->version(), "1.0");
     EXPECT_TRUE(fs::exists(dir_ / DesktopDeviceInfo::idFileName));

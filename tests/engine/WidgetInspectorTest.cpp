@@ -4,14 +4,14 @@
 
 #include <boost/json.hpp>
 
-#include "engine/Button.hpp"
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/InputField.hpp"
-#include "engine/Text.hpp"
-#include "engine/Toggle.hpp"
-#include "engine/WidgetInspector.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/InputField.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
+#include "engine/ui/WidgetInspector.hpp"
 
 using namespace ludo::engine;
 namespace json = boost::json;

@@ -5,21 +5,21 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Button.hpp"
-#include "engine/ContentSizeFitter.hpp"
-#include "engine/Dropdown.hpp"
-#include "engine/Engine.hpp"
-#include "engine/EventSystem.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/HorizontalLayoutGroup.hpp"
-#include "engine/Image.hpp"
-#include "engine/InputField.hpp"
-#include "engine/ScrollRect.hpp"
-#include "engine/Scrollbar.hpp"
-#include "engine/Text.hpp"
-#include "engine/Toggle.hpp"
-#include "engine/ToggleGroup.hpp"
-#include "engine/VerticalLayoutGroup.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/ContentSizeFitter.hpp"
+#include "engine/ui/Dropdown.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/HorizontalLayoutGroup.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/InputField.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/Scrollbar.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
+#include "engine/ui/ToggleGroup.hpp"
+#include "engine/ui/VerticalLayoutGroup.hpp"
 
 using namespace ludo::engine;
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/ImageDecoder.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/resources/ImageDecoder.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "frontend/sdl/SdlBackend.hpp"
 
 using namespace ludo::engine;

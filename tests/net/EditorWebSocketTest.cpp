@@ -9,7 +9,7 @@
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/Engine.hpp"
+#include "engine/core/Engine.hpp"
 #include "net/MainThreadDispatcher.hpp"
 #include "net/PvServer.hpp"
 #include "support/ScriptedPeer.hpp"

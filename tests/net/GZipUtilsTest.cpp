@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellRun.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/Base64.hpp"
 
 namespace ludo::net {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
 #include "net/PvServer.hpp"
 #include "support/ScriptedPeer.hpp"
 

@@ -7,7 +7,7 @@
 #include <boost/json/object.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/PvArray.hpp"
 #include "net/PvEvent.hpp"
 #include "net/PvNode.hpp"

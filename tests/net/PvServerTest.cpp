@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellRun.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/Base64.hpp"
 #include "net/GZipUtils.hpp"
 #include "net/WireTrace.hpp"

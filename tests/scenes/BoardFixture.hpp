@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/HeadlessAudioService.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Services.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "frontend/headless/HeadlessAudioService.hpp"
+#include "frontend/headless/HeadlessServices.hpp"
 #include "match/BoardView.hpp"
 #include "match/PinView.hpp"
 #include "net/PvObject.hpp"
@@ -27,8 +28,8 @@ protected:
 
     void SetUp() override {
         engine::Prefs::install(engine::Prefs::openInMemory());
-        auto services = engine::Services::headless();
-        audio_ = dynamic_cast<engine::HeadlessAudioService*>(services->audio.get());
+        auto services = frontend::headless::services();
+        audio_ = dynamic_cast<frontend::HeadlessAudioService*>(services->audio.get());
         engine::Services::install(std::move(services));
         engine::Log::setEnabled(false);
     }
@@ -87,7 +88,7 @@ protected:
     std::vector<std::string> playedSources() const {
         std::vector<std::string> out;
         for (const auto& c : audio_->calls)
-            if (c.op == engine::HeadlessAudioService::Op::Play) out.push_back(c.request.source);
+            if (c.op == frontend::HeadlessAudioService::Op::Play) out.push_back(c.request.source);
         return out;
     }
     bool played(const std::string& source) const {
@@ -99,7 +100,7 @@ protected:
     double now() const { return engine_->time().time; }
 
     std::unique_ptr<engine::Engine> engine_;
-    engine::HeadlessAudioService* audio_ = nullptr;
+    frontend::HeadlessAudioService* audio_ = nullptr;
 };
 
 } // namespace ludo::testsupport

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Image.hpp"
 #include "match/BoardView.hpp"
 #include "match/LayersMaintain.hpp"
 #include "scenes/BoardFixture.hpp"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Button.hpp"
-#include "engine/Prefs.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Button.hpp"
 #include "match/DisconnectView.hpp"
 #include "offline/LocalBoardView.hpp"
 #include "scenes/MatchFixture.hpp"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Resources.hpp"
+#include "engine/resources/Resources.hpp"
 #include "match/BoardView.hpp"
 #include "scenes/BoardFixture.hpp"
 

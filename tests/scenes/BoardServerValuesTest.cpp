@@ -9,9 +9,9 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/Image.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Text.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "match/PlayerView.hpp"
 #include "model/Application.hpp"

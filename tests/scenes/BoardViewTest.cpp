@@ -12,10 +12,10 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.hpp"
-#include "engine/HeadlessAdService.hpp"
-#include "engine/Image.hpp"
-#include "engine/Services.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/ui/Image.hpp"
+#include "frontend/headless/HeadlessAdService.hpp"
 #include "match/LayersMaintain.hpp"
 #include "match/PlayerView.hpp"
 #include "scenes/BoardFixture.hpp"
@@ -354,8 +354,8 @@ TEST_F(BoardViewTest, SeatLookupsByPieceAndByUserName) {
 }
 
 TEST_F(BoardViewTest, EveryBoardStartRequestsBothBannersAndTheFullScreenAdvert) {
-    using Call = ludo::engine::HeadlessAdService::Call;
-    auto& ads = dynamic_cast<ludo::engine::HeadlessAdService&>(*ludo::engine::Services::instance().adverts);
+    using Call = ludo::frontend::HeadlessAdService::Call;
+    auto& ads = dynamic_cast<ludo::frontend::HeadlessAdService&>(*ludo::engine::Services::instance().adverts);
     for (const char* scene : {"Board", "LocalPlayerBoard", "withComputerPlayerBoard"}) {
         SCOPED_TRACE(scene);
         ads.calls.clear();

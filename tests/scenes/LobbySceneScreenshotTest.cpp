@@ -9,13 +9,14 @@
 
 #ifdef LUDO_HAVE_SDL
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/ImageDecoder.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Resources.hpp"
-#include "engine/SceneManager.hpp"
-#include "engine/Services.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/resources/ImageDecoder.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "frontend/headless/HeadlessServices.hpp"
 #include "frontend/sdl/SdlBackend.hpp"
 #include "lobby/LobbyView.hpp"
 #include "lobby/PrivateTablePlayerShareView.hpp"
@@ -42,7 +43,7 @@ protected:
         GTEST_SKIP() << "pictures are taken by the regular build";
 #endif
         ludo::engine::Prefs::install(ludo::engine::Prefs::openInMemory());
-        ludo::engine::Services::install(ludo::engine::Services::headless());
+        ludo::engine::Services::install(ludo::frontend::headless::services());
         ludo::engine::Resources::instance().setRoot(fs::path(LUDO_SOURCE_DIR) / "assets");
         engine_.emplace();
         std::string error;

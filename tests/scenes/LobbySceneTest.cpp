@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/EventSystem.hpp"
-#include "engine/Text.hpp"
-#include "engine/Toggle.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "lobby/LobbyView.hpp"
 #include "lobby/PrivateTablePlayerShareView.hpp"
 #include "lobby/PrivateTableShareView.hpp"

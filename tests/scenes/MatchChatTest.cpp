@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/InputField.hpp"
+#include "engine/ui/InputField.hpp"
 #include "match/ChatEmojiView.hpp"
 #include "scenes/MatchFixture.hpp"
 

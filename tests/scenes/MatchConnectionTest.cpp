@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ProtectedStore.hpp"
+#include "engine/storage/ProtectedStore.hpp"
 #include "match/DisconnectView.hpp"
 #include "match/LoseView.hpp"
 #include "match/RequirePlayerNotFoundView.hpp"

@@ -10,13 +10,13 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/Button.hpp"
-#include "engine/EventSystem.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "match/PlayerView.hpp"
 #include "model/Application.hpp"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Math.hpp"
+#include "engine/core/Math.hpp"
 #include "match/PinView.hpp"
 #include "scenes/MatchFixture.hpp"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "BoardFixture.hpp"
-#include "engine/Button.hpp"
-#include "engine/Engine.hpp"
-#include "engine/EventSystem.hpp"
-#include "engine/Image.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
 #include "match/PlayerView.hpp"
 #include "model/Constants.hpp"
 #include "offline/Bot.hpp"

@@ -8,16 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Button.hpp"
-#include "engine/Engine.hpp"
-#include "engine/EventSystem.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/HeadlessAnalyticsService.hpp"
-#include "engine/Image.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Services.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+#include "frontend/headless/HeadlessAnalyticsService.hpp"
+#include "frontend/headless/HeadlessServices.hpp"
 #include "match/BoardView.hpp"
 #include "match/CongratulationView.hpp"
 #include "match/PinView.hpp"
@@ -47,7 +48,7 @@ class OfflineGameTest : public ::testing::TestWithParam<GameCase> {
 protected:
     void SetUp() override {
         engine::Prefs::install(engine::Prefs::openInMemory());
-        engine::Services::install(engine::Services::headless());
+        engine::Services::install(frontend::headless::services());
         engine::Log::setEnabled(false);
     }
     void TearDown() override {

@@ -11,17 +11,17 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.hpp"
-#include "engine/HeadlessAdService.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Services.hpp"
-#include "services/DesktopAdService.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "frontend/desktop/DesktopAdService.hpp"
+#include "frontend/headless/HeadlessAdService.hpp"
 #include "session/HubFixture.hpp"
 
 namespace {
 
-using ludo::engine::HeadlessAdService;
 using ludo::engine::Prefs;
+using ludo::frontend::HeadlessAdService;
 using ludo::services::AdManager;
 using ludo::testsupport::HubFixture;
 using ludo::testsupport::Reply;
@@ -249,7 +249,7 @@ TEST_F(AdManagerTest, ARewardEarnedWithoutAConnectionIsStoredForLater) {
 }
 
 TEST_F(AdManagerTest, TheDesktopServiceLoadsNothingAndTheLogSaysWhy) {
-    ludo::engine::Services::instance().adverts = std::make_unique<ludo::services::DesktopAdService>();
+    ludo::engine::Services::instance().adverts = std::make_unique<ludo::frontend::DesktopAdService>();
     answerConfiguration(configuration(1));
     startProgram();
     auto& m = startManager();

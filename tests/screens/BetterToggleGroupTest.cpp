@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/EventSystem.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Toggle.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "screens/ScreenFixture.hpp"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Button.hpp"
-#include "engine/EventSystem.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Scene.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "screens/ScreenFixture.hpp"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "screens/ScreenFixture.hpp"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Text.hpp"
 #include "screens/ScreenFixture.hpp"
 
 namespace {

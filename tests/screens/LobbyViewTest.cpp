@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/HeadlessAnalyticsService.hpp"
-#include "engine/ProtectedStore.hpp"
-#include "engine/Resources.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/storage/ProtectedStore.hpp"
+#include "frontend/headless/HeadlessAnalyticsService.hpp"
 #include "screens/LobbyFixture.hpp"
 
 namespace {
@@ -234,7 +234,7 @@ TEST_F(LobbyViewTest, ProfilePushShowsThePlayerAndStoresTheToken) {
     EXPECT_EQ(lobbyView().onlineindigator->sprite,
               ludo::engine::Resources::instance().sprite("Ui/light-green"));
     EXPECT_EQ(ludo::engine::ProtectedStore::instance().get(Constants::PKeys::ACCESS_TOKEN), "tok-lobby-7c1d");
-    auto* analytics = dynamic_cast<ludo::engine::HeadlessAnalyticsService*>(
+    auto* analytics = dynamic_cast<ludo::frontend::HeadlessAnalyticsService*>(
         ludo::engine::Services::instance().analytics.get());
     ASSERT_NE(analytics, nullptr);
     ASSERT_FALSE(analytics->events.empty());

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Button.hpp"
-#include "engine/EventSystem.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "screens/ScreenFixture.hpp"
 #include "ui/SoundManager.hpp"
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/HeadlessAnalyticsService.hpp"
-#include "engine/Resources.hpp"
+#include "engine/resources/Resources.hpp"
+#include "frontend/headless/HeadlessAnalyticsService.hpp"
 #include "screens/LobbyFixture.hpp"
 
 namespace {
@@ -155,7 +155,7 @@ TEST_F(PrivateTableShareViewTest, RoomJoinedWhileShownLoadsTheBoardAndLogsThePla
     EXPECT_EQ(prefs().getString(Constants::PKeys::ROOM_NAME), "private-3");
     EXPECT_EQ(prefs().getInt(Constants::PKeys::roomCategory), 1);
     EXPECT_EQ(prefs().getInt(Constants::PKeys::MULTI_PLAYER), 1);
-    auto* analytics = dynamic_cast<ludo::engine::HeadlessAnalyticsService*>(
+    auto* analytics = dynamic_cast<ludo::frontend::HeadlessAnalyticsService*>(
         ludo::engine::Services::instance().analytics.get());
     ASSERT_NE(analytics, nullptr);
     EXPECT_EQ(analytics->events.back(),
@@ -174,7 +174,7 @@ TEST_F(PrivateTableShareViewTest, AfterLeavingAnOnlineJoinLoadsTheBoardOnceWitho
     lobbyView().selectColorAndPlayerPanel->OnPlayButtonClick();
     push(*peer_, "JoinRoomRequest", {{"status", true}, {"ROOM_NAME", "room-31"}},
          [&] { return scene() == "Board"; });
-    for (const auto& e : dynamic_cast<ludo::engine::HeadlessAnalyticsService*>(
+    for (const auto& e : dynamic_cast<ludo::frontend::HeadlessAnalyticsService*>(
                              ludo::engine::Services::instance().analytics.get())
                              ->events) {
         if (e.name == "Board") ++loads;

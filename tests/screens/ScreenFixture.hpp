@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Engine.hpp"
-#include "engine/HeadlessAudioService.hpp"
-#include "engine/HeadlessVibrationService.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Services.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "frontend/headless/HeadlessAudioService.hpp"
+#include "frontend/headless/HeadlessServices.hpp"
+#include "frontend/headless/HeadlessVibrationService.hpp"
 
 namespace ludo::testsupport {
 
@@ -21,9 +22,9 @@ class ScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Prefs::install(engine::Prefs::openInMemory());
-        auto services = engine::Services::headless();
-        audio_ = dynamic_cast<engine::HeadlessAudioService*>(services->audio.get());
-        vibration_ = dynamic_cast<engine::HeadlessVibrationService*>(services->vibration.get());
+        auto services = frontend::headless::services();
+        audio_ = dynamic_cast<frontend::HeadlessAudioService*>(services->audio.get());
+        vibration_ = dynamic_cast<frontend::HeadlessVibrationService*>(services->vibration.get());
         engine::Services::install(std::move(services));
         engine::Log::setEnabled(true);
         engine::Log::setHook([this](engine::LogLevel, std::string_view line) { log_.emplace_back(line); });
@@ -40,7 +41,7 @@ protected:
     std::vector<std::string> playedSources() const {
         std::vector<std::string> out;
         for (const auto& c : audio_->calls)
-            if (c.op == engine::HeadlessAudioService::Op::Play) out.push_back(c.request.source);
+            if (c.op == frontend::HeadlessAudioService::Op::Play) out.push_back(c.request.source);
         return out;
     }
     bool logMentions(std::string_view text) const {
@@ -50,8 +51,8 @@ protected:
     }
 
     std::unique_ptr<engine::Engine> engine_;
-    engine::HeadlessAudioService* audio_ = nullptr;
-    engine::HeadlessVibrationService* vibration_ = nullptr;
+    frontend::HeadlessAudioService* audio_ = nullptr;
+    frontend::HeadlessVibrationService* vibration_ = nullptr;
     std::vector<std::string> log_;
 };
 

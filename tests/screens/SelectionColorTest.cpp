@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/HeadlessAnalyticsService.hpp"
+#include "frontend/headless/HeadlessAnalyticsService.hpp"
 #include "screens/LobbyFixture.hpp"
 
 namespace {
@@ -247,7 +247,7 @@ TEST_F(SelectionColorTest, JoiningAnOnlineTableStoresTheRoomAndLoadsTheBoard) {
          [&] { return scene() == "Board"; });
     EXPECT_EQ(prefs().getInt(Constants::PKeys::MULTI_PLAYER), 1);
     EXPECT_EQ(prefs().getString(Constants::PKeys::ROOM_NAME), "room-9");
-    auto* analytics = dynamic_cast<ludo::engine::HeadlessAnalyticsService*>(
+    auto* analytics = dynamic_cast<ludo::frontend::HeadlessAnalyticsService*>(
         ludo::engine::Services::instance().analytics.get());
     ASSERT_NE(analytics, nullptr);
     ASSERT_FALSE(analytics->events.empty());

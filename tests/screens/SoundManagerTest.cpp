@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.hpp"
+#include "engine/core/GameObject.hpp"
 #include "screens/ScreenFixture.hpp"
 
 namespace {
 
-using ludo::engine::HeadlessAudioService;
 using ludo::engine::Prefs;
+using ludo::frontend::HeadlessAudioService;
 using ludo::testsupport::ScreenFixture;
 using ludo::ui::SoundManager;
 

@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Services.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "frontend/headless/HeadlessServices.hpp"
 #include "support/FolderAndLogTest.hpp"
 
 namespace {
@@ -65,7 +66,7 @@ class TimerSaveTest : public ludo::testsupport::FolderAndLogTest {
 protected:
     void SetUp() override {
         FolderAndLogTest::SetUp();
-        ludo::engine::Services::install(ludo::engine::Services::headless());
+        ludo::engine::Services::install(ludo::frontend::headless::services());
         auto prefs = Prefs::open(dir_ / "data");
         ASSERT_NE(prefs, nullptr);
         Prefs::install(std::move(prefs));

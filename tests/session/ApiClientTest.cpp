@@ -17,7 +17,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "support/HttpsServer.hpp"
 
 namespace {

@@ -16,10 +16,10 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/ImageDecoder.hpp"
-#include "engine/Resources.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/resources/ImageDecoder.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/ui/Image.hpp"
 #include "session/HubFixture.hpp"
 
 namespace {

@@ -18,18 +18,19 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/HeadlessDeviceInfo.hpp"
-#include "engine/HeadlessScreenService.hpp"
-#include "engine/Image.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/ProtectedStore.hpp"
-#include "engine/Scene.hpp"
-#include "engine/SceneManager.hpp"
-#include "engine/Services.hpp"
-#include "engine/Slider.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/services/Services.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/storage/ProtectedStore.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Slider.hpp"
+#include "frontend/headless/HeadlessDeviceInfo.hpp"
+#include "frontend/headless/HeadlessScreenService.hpp"
+#include "frontend/headless/HeadlessServices.hpp"
 #include "model/Application.hpp"
 #include "model/Constants.hpp"
 #include "session/ServerManager.hpp"
@@ -153,9 +154,9 @@ protected:
     /// A fresh engine and service set: one start of the program (stored settings stay).
     void makeEngine() {
         engine_.reset();
-        auto services = engine::Services::headless();
-        auto screen = std::make_unique<engine::HeadlessScreenService>();
-        auto device = std::make_unique<engine::HeadlessDeviceInfo>(
+        auto services = frontend::headless::services();
+        auto screen = std::make_unique<frontend::HeadlessScreenService>();
+        auto device = std::make_unique<frontend::HeadlessDeviceInfo>(
             engine::DeviceFacts{"Pixel 7a", "Android OS 14 / API-34", "dev-6f1c2a", "1.2"});
         screen_ = screen.get();
         device_ = device.get();
@@ -272,8 +273,8 @@ protected:
     }
 
     std::optional<engine::Engine> engine_;
-    engine::HeadlessScreenService* screen_ = nullptr;
-    engine::HeadlessDeviceInfo* device_ = nullptr;
+    frontend::HeadlessScreenService* screen_ = nullptr;
+    frontend::HeadlessDeviceInfo* device_ = nullptr;
     double startTime_ = 0;
     bool cashGame_ = false;
 

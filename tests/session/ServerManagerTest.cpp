@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.hpp"
+#include "engine/core/GameObject.hpp"
 #include "net/PvObject.hpp"
 #include "session/HubFixture.hpp"
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.hpp"
-#include "engine/HeadlessDeviceInfo.hpp"
-#include "engine/Image.hpp"
-#include "engine/Slider.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Slider.hpp"
+#include "frontend/headless/HeadlessDeviceInfo.hpp"
 #include "session/GameUtil.hpp"
 #include "session/HubFixture.hpp"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 
 namespace ludo::testsupport {
 

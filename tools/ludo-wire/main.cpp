@@ -20,7 +20,7 @@
 #include <CLI/CLI.hpp>
 
 #include "WireDump.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 #include "net/CryptoUtils.hpp"
 #include "net/PvServer.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "engine/Engine.hpp"
+#include "engine/core/Engine.hpp"
 
 namespace ludo::frontend {
 

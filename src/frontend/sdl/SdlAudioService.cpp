@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 
-#include "engine/Log.hpp"
-#include "engine/Resources.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/Resources.hpp"
 
 namespace ludo::frontend {
 

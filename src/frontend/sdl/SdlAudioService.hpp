@@ -9,7 +9,7 @@
 
 #include <SDL_mixer.h>
 
-#include "engine/AudioService.hpp"
+#include "engine/services/AudioService.hpp"
 
 namespace ludo::frontend {
 

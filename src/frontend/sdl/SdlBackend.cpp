@@ -6,11 +6,11 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include "engine/Engine.hpp"
-#include "engine/EventSystem.hpp"
-#include "engine/ImageDecoder.hpp"
-#include "engine/Input.hpp"
-#include "engine/Log.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Input.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/ImageDecoder.hpp"
+#include "engine/ui/EventSystem.hpp"
 
 namespace ludo::frontend {
 

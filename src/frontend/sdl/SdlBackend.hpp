@@ -10,7 +10,7 @@
 
 #include <SDL.h>
 
-#include "engine/ScreenshotService.hpp"
+#include "engine/services/ScreenshotService.hpp"
 #include "frontend/sdl/SdlRenderer.hpp"
 
 namespace ludo::engine {

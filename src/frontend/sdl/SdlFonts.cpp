@@ -6,7 +6,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "engine/Log.hpp"
+#include "engine/core/Log.hpp"
 
 namespace ludo::frontend {
 

@@ -6,12 +6,12 @@
 
 #include <SDL_image.h>
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Log.hpp"
-#include "engine/ScrollRect.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ludo::frontend {
 

@@ -11,9 +11,9 @@
 
 #include <SDL.h>
 
-#include "engine/Math.hpp"
-#include "engine/Sprite.hpp"
-#include "engine/Transform.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/resources/Sprite.hpp"
 #include "frontend/sdl/SdlFonts.hpp"
 
 namespace ludo::engine {

@@ -1,0 +1,17 @@
+// The desktop frontend's platform services.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/services/Services.hpp"
+
+namespace ludo::frontend::desktop {
+
+/// The desktop's: vibration as a log line, addresses through xdg-open, device facts of this
+/// computer, analytics appended to analytics.jsonl in `dataDir`; the rest from the registered filler
+/// until a window backend (audio, screenshots, screen) or a plug-in fills them in.
+std::unique_ptr<engine::Services> services(const std::filesystem::path& dataDir, std::string version);
+
+} // namespace ludo::frontend::desktop
