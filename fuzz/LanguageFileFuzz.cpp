@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/GameObject.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/storage/Prefs.hpp"
 #include "ui/LanguageController.hpp"
 
 using ludo::ui::LanguageController;

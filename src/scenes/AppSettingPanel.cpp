@@ -1,6 +1,6 @@
 #include "scenes/AppSettingPanel.hpp"
 
-#include "engine/HorizontalLayoutGroup.hpp"
+#include "engine/ui/HorizontalLayoutGroup.hpp"
 #include "scenes/SceneKit.hpp"
 #include "ui/AppSettingView.hpp"
 

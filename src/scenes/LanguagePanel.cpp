@@ -3,13 +3,13 @@
 #include <array>
 #include <string>
 
-#include "engine/Button.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Math.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Text.hpp"
-#include "engine/Toggle.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "ui/BetterToggleGroup.hpp"
 #include "ui/LanguageView.hpp"
 #include "ui/TextLocalization.hpp"

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/Button.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
-#include "engine/Math.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Text.hpp"
-#include "engine/TextAnchor.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/TextAnchor.hpp"
 
 namespace ludo::scenes::kit {
 

@@ -1,8 +1,8 @@
 #include "scenes/SettingPanel.hpp"
 
-#include "engine/ContentSizeFitter.hpp"
-#include "engine/Toggle.hpp"
-#include "engine/VerticalLayoutGroup.hpp"
+#include "engine/ui/ContentSizeFitter.hpp"
+#include "engine/ui/Toggle.hpp"
+#include "engine/ui/VerticalLayoutGroup.hpp"
 #include "scenes/SceneKit.hpp"
 #include "ui/SettingView.hpp"
 

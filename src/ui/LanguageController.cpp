@@ -5,12 +5,12 @@
 
 #include <pugixml.hpp>
 
-#include "engine/Engine.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Log.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace ludo::ui {
 

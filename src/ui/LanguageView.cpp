@@ -3,12 +3,12 @@
 #include <array>
 #include <utility>
 
-#include "engine/Button.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Log.hpp"
-#include "engine/Toggle.hpp"
-#include "engine/Tracked.hpp"
-#include "engine/Tweens.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Tracked.hpp"
+#include "engine/tween/Tweens.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "lobby/ScreenHooks.hpp"
 #include "ui/BetterToggleGroup.hpp"
 #include "ui/LanguageController.hpp"

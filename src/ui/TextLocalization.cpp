@@ -1,7 +1,7 @@
 #include "ui/TextLocalization.hpp"
 
-#include "engine/GameObject.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Text.hpp"
 #include "ui/LanguageController.hpp"
 
 namespace ludo::ui {

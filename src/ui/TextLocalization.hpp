@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.hpp"
-#include "engine/Event.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 
 namespace ludo::engine {
 class GameObject;

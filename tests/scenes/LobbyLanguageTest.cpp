@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/EventSystem.hpp"
-#include "engine/Prefs.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Text.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/storage/Prefs.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Text.hpp"
 #include "lobby/LobbyView.hpp"
 #include "lobby/ScreenHooks.hpp"
 #include "lobby/SelectionColor.hpp"

@@ -6,12 +6,12 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/EventSystem.hpp"
-#include "engine/HeadlessAudioService.hpp"
-#include "engine/HeadlessUrlOpener.hpp"
-#include "engine/HeadlessWebViewService.hpp"
-#include "engine/Text.hpp"
-#include "engine/Toggle.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
+#include "frontend/headless/HeadlessAudioService.hpp"
+#include "frontend/headless/HeadlessUrlOpener.hpp"
+#include "frontend/headless/HeadlessWebViewService.hpp"
 #include "lobby/LobbyView.hpp"
 #include "lobby/ScreenHooks.hpp"
 #include "lobby/SelectionColor.hpp"
@@ -100,13 +100,14 @@ protected:
     ludo::engine::Toggle& toggle(const char* path) {
         return *find(std::string(kSettings) + path)->getComponent<ludo::engine::Toggle>();
     }
-    ludo::engine::HeadlessUrlOpener& opener() {
-        return dynamic_cast<ludo::engine::HeadlessUrlOpener&>(*ludo::engine::Services::instance().urlOpener);
+    ludo::frontend::HeadlessUrlOpener& opener() {
+        return dynamic_cast<ludo::frontend::HeadlessUrlOpener&>(
+            *ludo::engine::Services::instance().urlOpener);
     }
-    ludo::engine::HeadlessAudioService& audio() {
-        return dynamic_cast<ludo::engine::HeadlessAudioService&>(*ludo::engine::Services::instance().audio);
+    ludo::frontend::HeadlessAudioService& audio() {
+        return dynamic_cast<ludo::frontend::HeadlessAudioService&>(*ludo::engine::Services::instance().audio);
     }
-    int musicCalls(ludo::engine::HeadlessAudioService::Op op) {
+    int musicCalls(ludo::frontend::HeadlessAudioService::Op op) {
         int n = 0;
         for (const auto& c : audio().calls)
             if (c.op == op && c.request.source == ludo::ui::SoundManager::backGroundAudioSource) ++n;
@@ -133,15 +134,15 @@ TEST_F(SettingPanelTest, TheSwitchesAreStoredMusicStopsAtOnceAndTheyAreShownAfte
     EXPECT_TRUE(toggle("MusicRow/music").isOn());
     EXPECT_FALSE(toggle("VibrateRow/vibrate").isOn());
 
-    const int stopsBefore = musicCalls(ludo::engine::HeadlessAudioService::Op::Stop);
+    const int stopsBefore = musicCalls(ludo::frontend::HeadlessAudioService::Op::Stop);
     tap(std::string(kSettings) + "MusicRow/music");
     EXPECT_EQ(prefs().getInt(Constants::PKeys::MUSIC, -1), 0);
-    EXPECT_EQ(musicCalls(ludo::engine::HeadlessAudioService::Op::Stop), stopsBefore + 1)
+    EXPECT_EQ(musicCalls(ludo::frontend::HeadlessAudioService::Op::Stop), stopsBefore + 1)
         << "music goes quiet the moment the switch is turned off";
-    const int playsBefore = musicCalls(ludo::engine::HeadlessAudioService::Op::Play);
+    const int playsBefore = musicCalls(ludo::frontend::HeadlessAudioService::Op::Play);
     tap(std::string(kSettings) + "MusicRow/music");
     EXPECT_EQ(prefs().getInt(Constants::PKeys::MUSIC, -1), 1);
-    EXPECT_EQ(musicCalls(ludo::engine::HeadlessAudioService::Op::Play), playsBefore + 1);
+    EXPECT_EQ(musicCalls(ludo::frontend::HeadlessAudioService::Op::Play), playsBefore + 1);
     tap(std::string(kSettings) + "MusicRow/music");
 
     tap(std::string(kSettings) + "AudioRow/Audio");
@@ -160,7 +161,7 @@ TEST_F(SettingPanelTest, TheSwitchesAreStoredMusicStopsAtOnceAndTheyAreShownAfte
     connectTo(*peer_);
     ASSERT_TRUE(runUntil([&] { return scene() == "LobbyScene" && LobbyView::instance; }));
     runFrames(3);
-    EXPECT_EQ(musicCalls(ludo::engine::HeadlessAudioService::Op::Play), 0) << "music stays off";
+    EXPECT_EQ(musicCalls(ludo::frontend::HeadlessAudioService::Op::Play), 0) << "music stays off";
     openSettings();
     EXPECT_FALSE(toggle("AudioRow/Audio").isOn());
     EXPECT_FALSE(toggle("MusicRow/music").isOn());
@@ -229,7 +230,7 @@ TEST_F(SettingPanelTest, TheOperatorsPagesTheSupportMailAndTheLanguageScreen) {
 
     tap(std::string(kSettings) + "moreGamesButton");
     auto& web =
-        dynamic_cast<ludo::engine::HeadlessWebViewService&>(*ludo::engine::Services::instance().webView);
+        dynamic_cast<ludo::frontend::HeadlessWebViewService&>(*ludo::engine::Services::instance().webView);
     ASSERT_EQ(web.opened.size(), 1u);
     EXPECT_EQ(web.opened[0].url, Constants::SiteUrl::BASE_URL_FOR_LUDO_QUILL());
     EXPECT_TRUE(shown("LobbyCanvas/SettingView")) << "the pages leave the settings open";

@@ -9,12 +9,12 @@
 #include <pugixml.hpp>
 
 #include "app/TempDir.hpp"
-#include "engine/Button.hpp"
-#include "engine/EventSystem.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Resources.hpp"
-#include "engine/Text.hpp"
-#include "engine/Toggle.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/resources/Resources.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "lobby/ScreenHooks.hpp"
 #include "screens/ScreenFixture.hpp"
 #include "ui/BetterToggleGroup.hpp"
