@@ -421,7 +421,7 @@ void SelectionColor::onPrivateJoin(const net::PvObject& param) {
 }
 
 void SelectionColor::markTabs(bool createActive) {
-    auto look = [this](engine::Button* b, const engine::SpritePtr& s) {
+    auto look = [](engine::Button* b, const engine::SpritePtr& s) {
         if (!b) return;
         if (auto* img = b->gameObject().getComponent<engine::Image>()) img->sprite = s;
     };
