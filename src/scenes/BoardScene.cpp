@@ -20,6 +20,7 @@
 #include "scenes/DialogPrefabs.hpp"
 #include "scenes/MatchPrefabs.hpp"
 #include "scenes/SceneKit.hpp"
+#include "scenes/SeatPanel.hpp"
 #include "scenes/SettingPanel.hpp"
 
 namespace ludo::scenes {

@@ -9,7 +9,7 @@
 #include "scenes/LobbyExitPanel.hpp"
 #include "scenes/LobbyPanel.hpp"
 #include "scenes/LocalPlayerForSinglePanel.hpp"
-#include "scenes/MatchPrefabs.hpp"
+#include "scenes/PlayerNotFoundPanel.hpp"
 #include "scenes/PrivateTablePanel.hpp"
 #include "scenes/SceneKit.hpp"
 #include "scenes/SelectionPanel.hpp"
