@@ -10,9 +10,7 @@
 namespace ludo::scenes {
 
 using engine::Button;
-using engine::Color;
 using engine::GameObject;
-using engine::TextAnchor;
 using namespace kit;
 
 void buildBoardExitPanel(GameObject& canvas, match::BoardView& board) {

@@ -25,7 +25,6 @@
 
 namespace ludo::scenes {
 
-using engine::Color;
 using engine::GameObject;
 using engine::Image;
 using match::BoardView;

@@ -21,7 +21,6 @@
 
 namespace ludo::scenes {
 
-using engine::Color;
 using engine::GameObject;
 using engine::Image;
 using engine::Text;

@@ -9,9 +9,7 @@
 namespace ludo::scenes {
 
 using engine::Button;
-using engine::Color;
 using engine::GameObject;
-using engine::TextAnchor;
 using namespace kit;
 
 match::DisconnectView& buildDisconnectPanel(GameObject& canvas) {

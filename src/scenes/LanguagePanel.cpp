@@ -17,11 +17,9 @@
 
 namespace ludo::scenes {
 
-using engine::Color;
 using engine::GameObject;
 using engine::Image;
 using engine::Text;
-using engine::TextAnchor;
 using Key = ui::TextLocalization::Key;
 using namespace kit;
 

@@ -18,7 +18,6 @@ namespace ludo::scenes {
 using engine::Button;
 using engine::Color;
 using engine::GameObject;
-using engine::TextAnchor;
 using namespace kit;
 using match::BoardView;
 using match::PlayerView;
