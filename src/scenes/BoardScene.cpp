@@ -19,17 +19,19 @@
 #include "offline/LocalBoardView.hpp"
 #include "scenes/DialogPrefabs.hpp"
 #include "scenes/MatchPrefabs.hpp"
+#include "scenes/SceneKit.hpp"
+#include "scenes/SeatPanel.hpp"
 #include "scenes/SettingPanel.hpp"
 
 namespace ludo::scenes {
 
-using engine::Color;
 using engine::GameObject;
 using engine::Image;
 using match::BoardView;
 using match::LayersMaintain;
 using match::PinView;
 using PinColor = PinView::PinColor;
+using namespace kit;
 
 namespace {
 
@@ -100,19 +102,6 @@ Cell cellAt(engine::Vec3 p) {
     return {idx(p.x), idx(p.y)};
 }
 
-GameObject& place(GameObject& o, engine::Vec3 at, float width, float height) {
-    o.transform().localPosition = at;
-    o.transform().sizeDelta = {width, height};
-    return o;
-}
-
-Image& image(GameObject& o, const std::string& sprite, Color color = Color::white()) {
-    auto& img = o.addComponent<Image>(engine::Resources::instance().sprite(sprite));
-    img.color = color;
-    img.raycastTarget = false;
-    return img;
-}
-
 /// The four piece rests of a colour's yard (board units), as drawn in the board's art.
 std::array<engine::Vec3, 4> yardRests(int color) {
     // Yard corners: red bottom left, green top left, yellow top right, blue bottom right.
@@ -131,11 +120,11 @@ PinView& buildPin(GameObject& parent, PinColor color, int number) {
                           boardSquare, boardSquare);
     auto& pin = o.addComponent<PinView>(color);
     GameObject& ring = place(o.createChild("rotatePinBottomImage"), {0, -6, 0}, 84, 84);
-    pin.rotatePinBottomImage = &image(ring, "Pins/ring");
+    pin.rotatePinBottomImage = &decor(ring, "Pins/ring");
     ring.setActive(false);
     // The art's tip sits at the bottom centre; lift the body so the tip stands on the square's centre.
     GameObject& body = place(o.createChild("Body"), {0, 30, 0}, 84, 84);
-    image(body, std::string("Pins/") + spriteColor[k]).raycastTarget = true;
+    image(body, std::string("Pins/") + spriteColor[k]);
     pin.button = &o.addComponent<engine::Button>();
     return pin;
 }
@@ -145,7 +134,7 @@ PinView& buildPin(GameObject& parent, PinColor color, int number) {
 BoardView& buildBoard(GameObject& canvas) {
     const float side = gridSize * boardSquare;
     GameObject& boardObject = place(canvas.createChild("Board"), {0, 0, 0}, side, side);
-    image(boardObject, "Board/board");
+    decor(boardObject, "Board/board");
     auto& board = boardObject.addComponent<BoardView>();
 
     // Square anchors, in anchor order.
@@ -170,7 +159,7 @@ BoardView& buildBoard(GameObject& canvas) {
         const engine::Vec3 centre{(rests[0].x + rests[1].x) / 2, (rests[0].y + rests[2].y) / 2, 0};
         GameObject& base = place(corners.createChild(std::string(colorNames[k]) + "Base"), centre,
                                  6 * boardSquare, 6 * boardSquare);
-        colorObject.imageBase = &image(base, std::string("Board/yard-") + spriteColor[k]);
+        colorObject.imageBase = &decor(base, std::string("Board/yard-") + spriteColor[k]);
         colorObject.hangerBox = &place(corners.createChild(std::string(colorNames[k]) + "HangerBox"), centre,
                                        6 * boardSquare, 6 * boardSquare);
         for (int i = 0; i < 4; ++i) {
@@ -208,7 +197,7 @@ BoardView& buildBoard(GameObject& canvas) {
         // Placed relative to the seat it is handed to: the left of the seat, where its picture goes.
         GameObject& box =
             place(boxes.createChild(std::string(colorNames[k]) + "Box"), {-150, 0, 0}, 200, 200);
-        *boxFields[k] = &image(box, std::string("Board/box-") + spriteColor[k]);
+        *boxFields[k] = &decor(box, std::string("Board/box-") + spriteColor[k]);
     }
     return board;
 }
@@ -216,7 +205,7 @@ BoardView& buildBoard(GameObject& canvas) {
 void buildBoardScene(engine::Scene& scene) {
     ensureRunObjects(scene);
     GameObject& canvas = place(scene.createRoot("BoardCanvas"), {0, 0, 0}, 1080, 1920);
-    canvas.addComponent<Image>().color = Color::rgba8(34, 49, 92);
+    image(canvas, "", {.color = kNavy});
     BoardView& board = buildBoard(canvas);
     // The offline boards run their own game on the same board, away from the game server.
     using Scene = LudoGame::Constants::Scene;

@@ -18,6 +18,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/TextAnchor.hpp"
+#include "ui/TextLocalization.hpp"
 
 namespace ludo::scenes::kit {
 
@@ -35,6 +36,13 @@ inline constexpr float kCanvasHeight = 1920;
 /// Moves and sizes `o`.
 inline engine::GameObject& place(engine::GameObject& o, float x, float y, float width, float height) {
     o.transform().localPosition = {x, y, 0};
+    o.transform().sizeDelta = {width, height};
+    return o;
+}
+
+/// Moves and sizes `o` (a board point carries its depth too).
+inline engine::GameObject& place(engine::GameObject& o, engine::Vec3 at, float width, float height) {
+    o.transform().localPosition = at;
     o.transform().sizeDelta = {width, height};
     return o;
 }
@@ -94,6 +102,10 @@ struct ButtonOptions {
     const char* icon = nullptr; ///< a glyph left of the label
     int fontSize = 44;
     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter;
+    float iconSide = 0;     ///< the glyph's side; 0: 55% of the button's height
+    float iconInset = 30;   ///< from the button's left edge to the glyph
+    float labelIndent = -1; ///< what the glyph takes from the label's left; below 0: its side and 30
+    float labelInset = 40;  ///< width the label leaves free
 };
 
 /// A button on a `Ui/button-*` background with a bold label ("Text").
@@ -105,23 +117,30 @@ inline engine::Button& labelButton(engine::GameObject& parent, std::string_view 
     auto& b = o.addComponent<engine::Button>();
     float left = 0;
     if (options.icon) {
-        const float side = height * 0.55f;
-        decor(child(o, "Icon", -width / 2 + side / 2 + 30, 2, side, side), options.icon);
-        left = side + 30;
+        const float side = options.iconSide > 0 ? options.iconSide : height * 0.55f;
+        decor(child(o, "Icon", -width / 2 + side / 2 + options.iconInset, 2, side, side), options.icon);
+        left = options.labelIndent >= 0 ? options.labelIndent : side + 30;
     }
-    text(child(o, "Text", left / 2, 4, width - 40 - left, height - 20), std::move(label), options.fontSize,
-         {.alignment = options.alignment, .bold = true});
+    text(child(o, "Text", left / 2, 4, width - options.labelInset - left, height - 20), std::move(label),
+         options.fontSize, {.alignment = options.alignment, .bold = true});
     return b;
 }
 
-/// A round button with a white glyph ("Icon").
+/// A round button with a white glyph ("Icon"), `glyph` on a side (0: 55% of the button's).
 inline engine::Button& roundButton(engine::GameObject& parent, std::string_view name, std::string_view icon,
-                                   float x, float y, float side, engine::Color tint = kBlue) {
+                                   float x, float y, float side, engine::Color tint = kBlue,
+                                   float glyph = 0) {
     engine::GameObject& o = child(parent, name, x, y, side, side);
     image(o, "Ui/button-round", {.color = tint});
     auto& b = o.addComponent<engine::Button>();
-    decor(child(o, "Icon", 0, 0, side * 0.55f, side * 0.55f), icon);
+    const float g = glyph > 0 ? glyph : side * 0.55f;
+    decor(child(o, "Icon", 0, 0, g, g), icon);
     return b;
+}
+
+/// Puts the text of `key` on the first text at or under `o` (a button's label, a tile's title).
+inline void localize(engine::GameObject& o, ui::TextLocalization::Key key) {
+    ui::TextLocalization::attach(o, key);
 }
 
 } // namespace ludo::scenes::kit

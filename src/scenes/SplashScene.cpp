@@ -9,6 +9,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
+#include "scenes/SceneKit.hpp"
 #include "session/ServerManager.hpp"
 #include "session/SplashView.hpp"
 
@@ -16,16 +17,7 @@ namespace ludo::scenes {
 
 using engine::Color;
 using engine::GameObject;
-
-namespace {
-
-GameObject& place(GameObject& o, float x, float y, float width, float height) {
-    o.transform().localPosition = {x, y, 0};
-    o.transform().sizeDelta = {width, height};
-    return o;
-}
-
-} // namespace
+using namespace kit;
 
 void buildSplashScene(engine::Scene& scene) {
     // The hub first, so that its log switch is in place before the screen's first frame.
@@ -38,48 +30,34 @@ void buildSplashScene(engine::Scene& scene) {
 
     GameObject& canvas = place(scene.createRoot("SplashCanvas"), 0, 0, 1080, 1920);
     auto& art = engine::Resources::instance();
-    auto& backdrop = canvas.addComponent<engine::Image>();
-    backdrop.color = Color::rgba8(18, 24, 48);
+    // Plain colours stand in for the art a build may lack.
+    auto& backdrop = image(canvas, "", {.color = Color::rgba8(18, 24, 48)});
     if (auto s = art.sprite("Ui/splash")) {
         backdrop.sprite = s;
         backdrop.color = Color::white();
     }
     auto& view = canvas.addComponent<session::SplashView>();
 
-    GameObject& logoBg = place(canvas.createChild("LogoBgEffect"), 0, 220, 760, 760);
-    auto& logoBgImage = logoBg.addComponent<engine::Image>();
-    logoBgImage.color = Color::rgba8(255, 196, 0, 90);
-    logoBgImage.sprite = art.sprite("Ui/rays");
-    logoBgImage.raycastTarget = false;
-    view.LogoBgEffect = &logoBgImage;
+    view.LogoBgEffect =
+        &decor(child(canvas, "LogoBgEffect", 0, 220, 760, 760), "Ui/rays", Color::rgba8(255, 196, 0, 90));
 
-    GameObject& logo = place(canvas.createChild("Logo"), 0, 220, 520, 520);
-    auto& logoImage = logo.addComponent<engine::Image>();
-    logoImage.color = Color::rgba8(255, 255, 255);
-    logoImage.sprite = art.sprite("Ui/logo");
+    auto& logoImage = decor(child(canvas, "Logo", 0, 220, 520, 520), "Ui/logo");
     logoImage.preserveAspect = true;
     if (!logoImage.sprite) logoImage.setCornerRadii(60, 60, 60, 60);
 
-    GameObject& title = place(canvas.createChild("Title"), 0, -220, 900, 160);
-    auto& titleText = title.addComponent<engine::Text>("LUDO");
-    titleText.fontSize = 140;
-    titleText.fontStyle = engine::FontStyle::Bold;
-    titleText.alignment = engine::TextAnchor::MiddleCenter;
-    titleText.color = Color::rgba8(255, 214, 64);
-    logoImage.raycastTarget = false;
+    text(child(canvas, "Title", 0, -220, 900, 160), "LUDO", 140,
+         {.color = Color::rgba8(255, 214, 64), .bold = true});
 
-    GameObject& bar = place(canvas.createChild("gameTarnelAnimSlider"), 0, -640, 800, 64);
-    auto& track = bar.addComponent<engine::Image>();
-    track.color = Color::rgba8(255, 255, 255, 60);
+    GameObject& bar = child(canvas, "gameTarnelAnimSlider", 0, -640, 800, 64);
+    auto& track = image(bar, "", {.color = Color::rgba8(255, 255, 255, 60)});
     track.setCornerRadii(22, 22, 22, 22);
     if (auto s = art.sprite("Ui/progress-frame")) {
         track.sprite = s;
         track.color = Color::white();
     }
     auto& slider = bar.addComponent<engine::Slider>();
-    GameObject& fill = place(bar.createChild("Fill"), 0, 0, 780, 44);
-    auto& fillImage = fill.addComponent<engine::Image>();
-    fillImage.color = Color::rgba8(76, 200, 90);
+    GameObject& fill = child(bar, "Fill", 0, 0, 780, 44);
+    auto& fillImage = image(fill, "", {.color = Color::rgba8(76, 200, 90)});
     fillImage.fillMethod = engine::FillMethod::Horizontal;
     fillImage.fillOrigin = engine::FillOrigin::Left;
     fillImage.setCornerRadii(22, 22, 22, 22);
