@@ -63,16 +63,11 @@ WireTrace& WireTrace::process() {
 }
 
 void WireTrace::setEnabled(bool on) {
-    std::lock_guard lock(mutex_);
     enabled_ = on;
-    if (!on) {
-        entries_.clear();
-        dropped_ = 0;
-    }
+    if (!on) entries_.clear();
 }
 
 bool WireTrace::enabled() const {
-    std::lock_guard lock(mutex_);
     return enabled_;
 }
 
@@ -90,27 +85,12 @@ json::value WireTrace::masked(std::string_view command, const json::value& param
 }
 
 void WireTrace::record(Direction direction, std::string_view command, const json::value& param) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!enabled_) return;
-    }
-    Entry e{direction, std::string(command), json::serialize(masked(command, param)), nowMs()};
-    std::lock_guard lock(mutex_);
     if (!enabled_) return;
-    entries_.push_back(std::move(e));
-    while (entries_.size() > capacity_) {
-        entries_.pop_front();
-        ++dropped_;
-    }
+    entries_.push({direction, std::string(command), json::serialize(masked(command, param)), nowMs()});
 }
 
 std::vector<WireTrace::Entry> WireTrace::drain() {
-    std::lock_guard lock(mutex_);
-    std::vector<Entry> out(std::make_move_iterator(entries_.begin()),
-                           std::make_move_iterator(entries_.end()));
-    entries_.clear();
-    dropped_ = 0;
-    return out;
+    return entries_.drain();
 }
 
 std::string WireTrace::drainJson() {
@@ -129,8 +109,7 @@ std::string WireTrace::drainJson() {
 }
 
 std::size_t WireTrace::dropped() const {
-    std::lock_guard lock(mutex_);
-    return dropped_;
+    return entries_.dropped();
 }
 
 } // namespace ludo::net

@@ -5,15 +5,16 @@
 // token (whose user name is the access token) never enter the record.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <boost/json/value.hpp>
+
+#include "engine/core/BoundedRecord.hpp"
 
 namespace ludo::net {
 
@@ -31,7 +32,7 @@ public:
     static constexpr std::size_t kDefaultCapacity = 2000;
     static constexpr std::string_view kMask = "***";
 
-    explicit WireTrace(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
+    explicit WireTrace(std::size_t capacity = kDefaultCapacity) : entries_(capacity) {}
 
     /// The record of this process; off until switched on (the automation driver does).
     static WireTrace& process();
@@ -53,11 +54,8 @@ public:
     static boost::json::value masked(std::string_view command, const boost::json::value& param);
 
 private:
-    mutable std::mutex mutex_;
-    std::deque<Entry> entries_;
-    std::size_t capacity_;
-    std::size_t dropped_ = 0;
-    bool enabled_ = false;
+    std::atomic<bool> enabled_{false};
+    engine::BoundedRecord<Entry> entries_;
 };
 
 } // namespace ludo::net

@@ -145,27 +145,15 @@ ServiceRecord& ServiceRecord::process() {
 void ServiceRecord::record(std::string_view service, std::string_view op, json::object fields) {
     json::value v(std::move(fields));
     maskInPlace(v, 0);
-    Entry e{std::string(service), std::string(op), std::move(v.get_object()), nowMs()};
-    std::lock_guard lock(mutex_);
-    entries_.push_back(std::move(e));
-    while (entries_.size() > capacity_) {
-        entries_.pop_front();
-        ++dropped_;
-    }
+    entries_.push({std::string(service), std::string(op), std::move(v.get_object()), nowMs()});
 }
 
 std::vector<ServiceRecord::Entry> ServiceRecord::drain() {
-    std::lock_guard lock(mutex_);
-    std::vector<Entry> out(std::make_move_iterator(entries_.begin()),
-                           std::make_move_iterator(entries_.end()));
-    entries_.clear();
-    dropped_ = 0;
-    return out;
+    return entries_.drain();
 }
 
 std::size_t ServiceRecord::dropped() const {
-    std::lock_guard lock(mutex_);
-    return dropped_;
+    return entries_.dropped();
 }
 
 } // namespace ludo::engine

@@ -10,14 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
+
+#include "engine/core/BoundedRecord.hpp"
 
 namespace ludo::engine {
 
@@ -33,7 +33,7 @@ public:
     static constexpr std::size_t kDefaultCapacity = 500;
     static constexpr std::string_view kMask = "***";
 
-    explicit ServiceRecord(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
+    explicit ServiceRecord(std::size_t capacity = kDefaultCapacity) : entries_(capacity) {}
 
     /// The record of this process.
     static ServiceRecord& process();
@@ -56,10 +56,7 @@ public:
     static bool secretName(std::string_view name);
 
 private:
-    mutable std::mutex mutex_;
-    std::deque<Entry> entries_;
-    std::size_t capacity_;
-    std::size_t dropped_ = 0;
+    BoundedRecord<Entry> entries_;
 };
 
 /// Drops the oldest elements of a headless service's own list beyond `keep`, so that a long run
