@@ -1,10 +1,12 @@
 // The settings screen and the update and maintenance dialog end to end: the real `ludo` process,
 // driven over its automation driver, against the reference operator serving the versions, the
 // maintenance notice and the download address it was started with.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
@@ -122,6 +124,20 @@ public:
         return isOk(
             ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", scene}, {"timeout", timeout}}));
     }
+    /// Runs frames while real time passes until the lobby has taken the operator's game settings
+    /// (it then stores that it need not ask again this run); false after `timeout` real seconds.
+    bool waitForGameSettings(double timeout) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+        while (std::chrono::steady_clock::now() < end) {
+            auto a =
+                ask({{"cmd", "prefs"}, {"op", "get"}, {"key", "CallToAppSettingApi"}, {"type", "string"}});
+            if (auto* v = a.if_contains("value"); v && v->is_string() && v->get_string() == "false")
+                return true;
+            advance(0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     /// The addresses the client asked the URL opener for since the last look.
     std::vector<std::string> opened() {
         std::vector<std::string> out;
@@ -231,7 +247,7 @@ TEST_F(SettingsEndToEndTest, MaintenanceShowsTheOperatorsMessageWithOnlyOkAndOnl
     auto ludo = client();
     ASSERT_TRUE(ludo->waitScene("LobbyScene", 30));
     // The settings arrive with the lobby; the maintenance shows when online play is asked for.
-    ludo->advance(2);
+    ASSERT_TRUE(ludo->waitForGameSettings(20));
     ludo->sent();
     ASSERT_TRUE(ludo->click("LobbyCanvas/LobbyView/PlayOnline"));
     ASSERT_TRUE(ludo->waitShown(kDialog, true, 5));
