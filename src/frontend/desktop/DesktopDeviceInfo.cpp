@@ -90,7 +90,8 @@ DesktopDeviceInfo::DesktopDeviceInfo(const std::filesystem::path& dataDir, std::
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
         if (!storeIdentifier(file, id))
-            engine::Log::warn("Cannot keep the device identifier in {}; it lasts for this run only", file.string());
+            engine::Log::warn("Cannot keep the device identifier in {}; it lasts for this run only",
+                              file.string());
     }
     facts_.uniqueId = id;
 }

@@ -22,7 +22,8 @@ bool DesktopUrlOpener::openUrl(std::string_view address) {
     reap(false);
     if (!allowed(address)) {
         engine::Log::warn("Refused to open an address that is not a web, mail or telephone address");
-        engine::ServiceRecord::process().record("urlOpener", "open", {{"address", address}, {"accepted", false}});
+        engine::ServiceRecord::process().record("urlOpener", "open",
+                                                {{"address", address}, {"accepted", false}});
         return false;
     }
     std::string arg(address);

@@ -19,7 +19,7 @@ JsonLinesAnalytics::JsonLinesAnalytics(const std::filesystem::path& dataDir) : p
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         engine::Log::warn("Analytics: cannot open {}: {}; events are dropped", path_.string(),
-                  std::error_code(errno, std::generic_category()).message());
+                          std::error_code(errno, std::generic_category()).message());
         return;
     }
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -28,7 +28,8 @@ JsonLinesAnalytics::JsonLinesAnalytics(const std::filesystem::path& dataDir) : p
                            "SELECT CASE WHEN ?3 IS NULL THEN json_object('time', ?1, 'event', ?2) "
                            "ELSE json_object('time', ?1, 'event', ?2, 'params', json_object(?3, ?4)) END",
                            -1, &line_, nullptr) != SQLITE_OK) {
-        engine::Log::warn("Analytics: cannot prepare the JSON writer: {}", db_ ? sqlite3_errmsg(db_) : "no memory");
+        engine::Log::warn("Analytics: cannot prepare the JSON writer: {}",
+                          db_ ? sqlite3_errmsg(db_) : "no memory");
         ::close(fd_);
         fd_ = -1;
     }

@@ -83,9 +83,13 @@ private:
         engine::keepLast(calls);
         engine::ServiceRecord::process().record("adverts", op, std::move(fields));
     }
-    static const char* slotName(engine::BannerSlot s) { return s == engine::BannerSlot::Bottom ? "bottom" : "middle"; }
+    static const char* slotName(engine::BannerSlot s) {
+        return s == engine::BannerSlot::Bottom ? "bottom" : "middle";
+    }
     static int index(engine::BannerSlot s) { return s == engine::BannerSlot::Bottom ? 0 : 1; }
-    static std::string name(engine::BannerSlot s) { return s == engine::BannerSlot::Bottom ? "Bottom" : "Middle"; }
+    static std::string name(engine::BannerSlot s) {
+        return s == engine::BannerSlot::Bottom ? "Bottom" : "Middle";
+    }
 };
 
 } // namespace ludo::frontend

@@ -14,10 +14,10 @@ public:
         files.push_back(request);
         engine::keepLast(files);
         engine::ServiceRecord::process().record("share", "shareFile",
-                                        {{"file", request.file.string()},
-                                         {"subject", request.subject},
-                                         {"text", request.text},
-                                         {"url", request.url}});
+                                                {{"file", request.file.string()},
+                                                 {"subject", request.subject},
+                                                 {"text", request.text},
+                                                 {"url", request.url}});
     }
     void shareText(const engine::ShareRequest& request) override {
         texts.push_back(request);

@@ -15,7 +15,8 @@ class HeadlessUrlOpener final : public engine::UrlOpener {
 public:
     bool openUrl(std::string_view address) override {
         const bool ok = allowed(address);
-        engine::ServiceRecord::process().record("urlOpener", "open", {{"address", address}, {"accepted", ok}});
+        engine::ServiceRecord::process().record("urlOpener", "open",
+                                                {{"address", address}, {"accepted", ok}});
         if (!ok) {
             engine::Log::warn("Refused to open an address that is not a web, mail or telephone address");
             refused.emplace_back(address);
