@@ -162,7 +162,13 @@ int App::runWindow(engine::Engine& engine) {
         std::cerr << "ludo: cannot open the window (" << error << "); pass --headless to run without one\n";
         return 1;
     }
-    auto services = frontend::desktop::services(options_.dataDir, config_.settings.version);
+    const auto& cfg = config_.settings;
+    frontend::desktop::DesktopSignInSettings signIn;
+    signIn.google = {cfg.google_client_id, cfg.google_authorize_url, cfg.google_token_url, cfg.google_userinfo_url};
+    signIn.facebook = {cfg.facebook_app_id, cfg.facebook_authorize_url, cfg.facebook_token_url,
+                       cfg.facebook_graph_url};
+    signIn.caFile = cfg.ca_file;
+    auto services = frontend::desktop::services(options_.dataDir, cfg.version, std::move(signIn));
     services->screenshot = window->screenshotService();
     std::filesystem::path sounds = options_.assetsDir / "sounds";
     std::error_code ec;

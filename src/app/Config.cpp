@@ -43,7 +43,18 @@ constexpr std::array textKeys{
     TextKey{"social_password", &DeploymentSettings::social_password, true, Need::Required, false},
     TextKey{"version", &DeploymentSettings::version, false, Need::Optional, false},
     TextKey{"ca_file", &DeploymentSettings::ca_file, false, Need::Optional, false},
+    // Sign-in keys: optional and silent when left out, like ca_file; a provider without them has its
+    // sign-in unavailable, which the sign-in itself reports.
+    TextKey{"google_client_id", &DeploymentSettings::google_client_id, false, Need::Optional, false},
+    TextKey{"google_authorize_url", &DeploymentSettings::google_authorize_url, false, Need::Optional, true},
+    TextKey{"google_token_url", &DeploymentSettings::google_token_url, false, Need::Optional, true},
+    TextKey{"google_userinfo_url", &DeploymentSettings::google_userinfo_url, false, Need::Optional, true},
+    TextKey{"facebook_app_id", &DeploymentSettings::facebook_app_id, false, Need::Optional, false},
+    TextKey{"facebook_authorize_url", &DeploymentSettings::facebook_authorize_url, false, Need::Optional, true},
+    TextKey{"facebook_token_url", &DeploymentSettings::facebook_token_url, false, Need::Optional, true},
+    TextKey{"facebook_graph_url", &DeploymentSettings::facebook_graph_url, false, Need::Optional, true},
 };
+constexpr std::array signInProviders{std::string_view("google_"), std::string_view("facebook_")};
 constexpr std::string_view cashGameKey = "cash_game";
 // The one number: optional and silent when left out, like ca_file.
 constexpr std::string_view maxMessageBytesKey = "max_message_bytes";
@@ -73,6 +84,15 @@ constexpr std::array developmentValues{
     DevelopmentValue{"social_password", "dev-social-password"},
     DevelopmentValue{"version", "1.0"},
     DevelopmentValue{"ca_file", ""},
+    // The reference operator's development identity provider.
+    DevelopmentValue{"google_client_id", "ludo-dev-google-client"},
+    DevelopmentValue{"google_authorize_url", "https://127.0.0.1:8443/dev-idp/google/authorize"},
+    DevelopmentValue{"google_token_url", "https://127.0.0.1:8443/dev-idp/google/token"},
+    DevelopmentValue{"google_userinfo_url", "https://127.0.0.1:8443/dev-idp/google/userinfo"},
+    DevelopmentValue{"facebook_app_id", "ludo-dev-facebook-app"},
+    DevelopmentValue{"facebook_authorize_url", "https://127.0.0.1:8443/dev-idp/facebook/authorize"},
+    DevelopmentValue{"facebook_token_url", "https://127.0.0.1:8443/dev-idp/facebook/token"},
+    DevelopmentValue{"facebook_graph_url", "https://127.0.0.1:8443/dev-idp/graph/"},
 };
 constexpr bool developmentCashGame = false;
 constexpr std::size_t gameKeyLength = 27;
@@ -148,7 +168,7 @@ std::string validate(DeploymentSettings& s, const std::string& name, const std::
         return where + key("game_key") + " must be " + std::to_string(gameKeyLength) +
                " characters long (it has " + std::to_string(n) + ")";
     for (const auto& k : textKeys) {
-        if (!k.address) continue;
+        if (!k.address || (k.need == Need::Optional && (s.*k.member).empty())) continue;
         if (!isWebAddress(s.*k.member)) return where + key(k.key) + " must be an http or https address";
     }
     for (auto base : {&DeploymentSettings::api_base_url, &DeploymentSettings::api_base_url_quill}) {
@@ -156,6 +176,8 @@ std::string validate(DeploymentSettings& s, const std::string& name, const std::
             base == &DeploymentSettings::api_base_url ? "api_base_url" : "api_base_url_quill";
         if ((s.*base).back() != '/') return where + key(keyName) + " must be an address ending with \"/\"";
     }
+    if (!s.facebook_graph_url.empty() && s.facebook_graph_url.back() != '/')
+        return where + key("facebook_graph_url") + " must be an address ending with \"/\"";
     if (!isLowerOrUpperHex(s.pinned_public_key) || s.pinned_public_key.size() % 2 != 0)
         return where + key("pinned_public_key") + " must be hexadecimal (an even number of 0-9, a-f)";
     std::transform(s.pinned_public_key.begin(), s.pinned_public_key.end(), s.pinned_public_key.begin(),
@@ -278,7 +300,8 @@ ConfigLoad Config::fromText(std::string_view text, const std::string& name,
         if (!node) {
             if (k.need == Need::Required)
                 missing.push_back(k.key);
-            else if (k.key != "ca_file" && k.key != "pinned_public_key") // those two have their own say
+            else if (k.key != "ca_file" && k.key != "pinned_public_key" && // these have their own say
+                     !k.key.starts_with(signInProviders[0]) && !k.key.starts_with(signInProviders[1]))
                 leftOut.push_back(k.key);
             continue;
         }

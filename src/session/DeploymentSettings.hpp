@@ -25,6 +25,16 @@ struct DeploymentSettings {
     std::string version;
     std::string ca_file; ///< optional extra certificate authority (the plain requests, and the hashed ones
                          ///< without a pin); empty: the system's authorities only
+    // Sign-in in the desktop's browser (OAuth 2.0 with PKCE and a loopback redirect). Empty: that
+    // provider's sign-in is unavailable.
+    std::string google_client_id;
+    std::string google_authorize_url;
+    std::string google_token_url;
+    std::string google_userinfo_url;
+    std::string facebook_app_id;
+    std::string facebook_authorize_url;
+    std::string facebook_token_url;
+    std::string facebook_graph_url; ///< the Graph service's address, ending with "/"
     /// Largest game-server message once decompressed; a bigger one is dropped unread. The operator's
     /// frames are at most 64 KiB, so a few MiB is room for any real message and none for a gzip bomb.
     std::size_t max_message_bytes = 4u * 1024u * 1024u;

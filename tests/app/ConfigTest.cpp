@@ -115,6 +115,14 @@ TEST(ConfigTest, TheDevelopmentValuesPointAtLoopbackAndAreUsable) {
     EXPECT_FALSE(c.settings.cash_game);
     EXPECT_EQ(c.settings.version, "1.0");
     EXPECT_EQ(c.source, ConfigSource::BuiltIn);
+    // Social sign-in goes to the reference operator's development identity provider.
+    for (const auto* v : {&c.settings.google_authorize_url, &c.settings.google_token_url,
+                          &c.settings.google_userinfo_url, &c.settings.facebook_authorize_url,
+                          &c.settings.facebook_token_url, &c.settings.facebook_graph_url})
+        EXPECT_TRUE(v->starts_with("https://127.0.0.1:8443/dev-idp/")) << *v;
+    EXPECT_TRUE(c.settings.facebook_graph_url.ends_with("/"));
+    EXPECT_NE(c.settings.google_client_id, "");
+    EXPECT_NE(c.settings.facebook_app_id, "");
 }
 
 TEST(ConfigTest, DescribeSafeShowsPlainValuesAndHidesEverySecret) {
@@ -175,6 +183,12 @@ TEST(ConfigTest, OptionalKeysLeftOutGetNeutralDefaultsNeverTheDevelopmentOnes) {
     EXPECT_EQ(s.support_email, "");
     EXPECT_FALSE(s.cash_game);
     EXPECT_EQ(s.version, "1.0");
+    // Social sign-in is unavailable rather than pointed at the development identity provider.
+    EXPECT_NE(dev.google_authorize_url, "");
+    for (const auto* v : {&s.google_client_id, &s.google_authorize_url, &s.google_token_url,
+                          &s.google_userinfo_url, &s.facebook_app_id, &s.facebook_authorize_url,
+                          &s.facebook_token_url, &s.facebook_graph_url})
+        EXPECT_EQ(*v, "");
 
     int pinWarnings = 0, unknownWarnings = 0, defaultWarnings = 0;
     for (const auto& w : loaded.config->warnings) {
@@ -237,6 +251,10 @@ TEST(ConfigTest, WrongTypesAndUnusableValuesNameTheKeyAndNeverTheValue) {
         {"store_url", "\"file:///tmp/store\"", "/tmp/store"},
         {"site_url", "\"javascript:alert(1)\"", "alert"},
         {"site_url", "\"not an address\"", "not an"},
+        {"google_authorize_url", "\"javascript:alert(1)\"", "alert"},
+        {"facebook_token_url", "\"file:///tmp/token\"", "/tmp/token"},
+        {"facebook_graph_url", "\"https://graph.example.test\"", "graph.example"}, // no final "/"
+        {"google_client_id", "\"id\\nX-Injected: 1\"", "X-Injected"},
         {"max_message_bytes", "\"4MiB\"", "4MiB"},
         {"max_message_bytes", "1024", "SECRET"},
         {"max_message_bytes", "1e9", "SECRET"},
@@ -275,6 +293,11 @@ TEST(ConfigTest, UsableValuesAreTakenAsWritten) {
          "HTTPS://Example.test/q/"},
         {"site_url", "\"https://example.test\"", &S::site_url, "https://example.test"},
         {"authorization_token", "\"tab\\tinside\"", &S::authorization_token, "tab\tinside"},
+        {"google_client_id", "\"123-abc.apps.example.test\"", &S::google_client_id, "123-abc.apps.example.test"},
+        {"google_userinfo_url", "\"https://id.example.test/userinfo\"", &S::google_userinfo_url,
+         "https://id.example.test/userinfo"},
+        {"facebook_graph_url", "\"https://graph.example.test/v18.0/\"", &S::facebook_graph_url,
+         "https://graph.example.test/v18.0/"},
     };
     for (const auto& c : cases) {
         const auto loaded = Config::fromText(fileWith(c.key, c.value), "good.toml", {});
