@@ -164,7 +164,8 @@ int App::runWindow(engine::Engine& engine) {
     }
     const auto& cfg = config_.settings;
     frontend::desktop::DesktopSignInSettings signIn;
-    signIn.google = {cfg.google_client_id, cfg.google_authorize_url, cfg.google_token_url, cfg.google_userinfo_url};
+    signIn.google = {cfg.google_client_id, cfg.google_authorize_url, cfg.google_token_url,
+                     cfg.google_userinfo_url};
     signIn.facebook = {cfg.facebook_app_id, cfg.facebook_authorize_url, cfg.facebook_token_url,
                        cfg.facebook_graph_url};
     signIn.caFile = cfg.ca_file;

@@ -50,7 +50,8 @@ constexpr std::array textKeys{
     TextKey{"google_token_url", &DeploymentSettings::google_token_url, false, Need::Optional, true},
     TextKey{"google_userinfo_url", &DeploymentSettings::google_userinfo_url, false, Need::Optional, true},
     TextKey{"facebook_app_id", &DeploymentSettings::facebook_app_id, false, Need::Optional, false},
-    TextKey{"facebook_authorize_url", &DeploymentSettings::facebook_authorize_url, false, Need::Optional, true},
+    TextKey{"facebook_authorize_url", &DeploymentSettings::facebook_authorize_url, false, Need::Optional,
+            true},
     TextKey{"facebook_token_url", &DeploymentSettings::facebook_token_url, false, Need::Optional, true},
     TextKey{"facebook_graph_url", &DeploymentSettings::facebook_graph_url, false, Need::Optional, true},
 };

@@ -116,9 +116,9 @@ TEST(ConfigTest, TheDevelopmentValuesPointAtLoopbackAndAreUsable) {
     EXPECT_EQ(c.settings.version, "1.0");
     EXPECT_EQ(c.source, ConfigSource::BuiltIn);
     // Social sign-in goes to the reference operator's development identity provider.
-    for (const auto* v : {&c.settings.google_authorize_url, &c.settings.google_token_url,
-                          &c.settings.google_userinfo_url, &c.settings.facebook_authorize_url,
-                          &c.settings.facebook_token_url, &c.settings.facebook_graph_url})
+    for (const auto* v :
+         {&c.settings.google_authorize_url, &c.settings.google_token_url, &c.settings.google_userinfo_url,
+          &c.settings.facebook_authorize_url, &c.settings.facebook_token_url, &c.settings.facebook_graph_url})
         EXPECT_TRUE(v->starts_with("https://127.0.0.1:8443/dev-idp/")) << *v;
     EXPECT_TRUE(c.settings.facebook_graph_url.ends_with("/"));
     EXPECT_NE(c.settings.google_client_id, "");
@@ -185,9 +185,9 @@ TEST(ConfigTest, OptionalKeysLeftOutGetNeutralDefaultsNeverTheDevelopmentOnes) {
     EXPECT_EQ(s.version, "1.0");
     // Social sign-in is unavailable rather than pointed at the development identity provider.
     EXPECT_NE(dev.google_authorize_url, "");
-    for (const auto* v : {&s.google_client_id, &s.google_authorize_url, &s.google_token_url,
-                          &s.google_userinfo_url, &s.facebook_app_id, &s.facebook_authorize_url,
-                          &s.facebook_token_url, &s.facebook_graph_url})
+    for (const auto* v :
+         {&s.google_client_id, &s.google_authorize_url, &s.google_token_url, &s.google_userinfo_url,
+          &s.facebook_app_id, &s.facebook_authorize_url, &s.facebook_token_url, &s.facebook_graph_url})
         EXPECT_EQ(*v, "");
 
     int pinWarnings = 0, unknownWarnings = 0, defaultWarnings = 0;
@@ -293,7 +293,8 @@ TEST(ConfigTest, UsableValuesAreTakenAsWritten) {
          "HTTPS://Example.test/q/"},
         {"site_url", "\"https://example.test\"", &S::site_url, "https://example.test"},
         {"authorization_token", "\"tab\\tinside\"", &S::authorization_token, "tab\tinside"},
-        {"google_client_id", "\"123-abc.apps.example.test\"", &S::google_client_id, "123-abc.apps.example.test"},
+        {"google_client_id", "\"123-abc.apps.example.test\"", &S::google_client_id,
+         "123-abc.apps.example.test"},
         {"google_userinfo_url", "\"https://id.example.test/userinfo\"", &S::google_userinfo_url,
          "https://id.example.test/userinfo"},
         {"facebook_graph_url", "\"https://graph.example.test/v18.0/\"", &S::facebook_graph_url,

@@ -5,16 +5,16 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/json.hpp>
-#include <curl/curl.h>
 #include <cctype>
+#include <curl/curl.h>
 #include <map>
-#include <optional>
 #include <mutex>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <optional>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Engine.hpp"
@@ -203,7 +203,8 @@ struct DesktopSignInService::Flow {
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::clamp<long>(static_cast<long>(left), 1, kRequestTimeoutMs));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         std::clamp<long>(static_cast<long>(left), 1, kRequestTimeoutMs));
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
         headers = curl_slist_append(headers, "Accept: application/json");
@@ -282,7 +283,8 @@ DesktopSignInService::~DesktopSignInService() {
 std::string DesktopSignInService::codeChallenge(std::string_view verifier) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int len = 0;
-    if (EVP_Digest(verifier.data(), verifier.size(), digest.data(), &len, EVP_sha256(), nullptr) != 1) return {};
+    if (EVP_Digest(verifier.data(), verifier.size(), digest.data(), &len, EVP_sha256(), nullptr) != 1)
+        return {};
     return base64url(digest.data(), len);
 }
 
@@ -317,7 +319,8 @@ void DesktopSignInService::signIn(SignInProvider provider, Callback done) {
     const auto& endpoints = provider == SignInProvider::Google ? settings_.google : settings_.facebook;
     if (!endpoints.complete()) {
         Log::warn("{} sign-in is not available: its client id or endpoints are not in the settings", label);
-        return fail(std::move(done), failed(std::string(label) + " sign-in is not available in this version"));
+        return fail(std::move(done),
+                    failed(std::string(label) + " sign-in is not available in this version"));
     }
 
     auto flow = std::make_unique<Flow>();
@@ -348,9 +351,10 @@ void DesktopSignInService::signIn(SignInProvider provider, Callback done) {
     std::string scope = provider == SignInProvider::Google ? "openid email profile" : "public_profile,email";
     std::string url = endpoints.authorizeUrl;
     url += url.find('?') == std::string::npos ? '?' : '&';
-    url += "response_type=code&client_id=" + escape(endpoints.clientId) + "&redirect_uri=" +
-           escape(flow->redirectUri) + "&scope=" + escape(scope) + "&state=" + escape(flow->state) +
-           "&code_challenge=" + escape(codeChallenge(flow->verifier)) + "&code_challenge_method=S256";
+    url += "response_type=code&client_id=" + escape(endpoints.clientId) +
+           "&redirect_uri=" + escape(flow->redirectUri) + "&scope=" + escape(scope) +
+           "&state=" + escape(flow->state) + "&code_challenge=" + escape(codeChallenge(flow->verifier)) +
+           "&code_challenge_method=S256";
 
     engine::UrlOpener* opener = opener_ ? opener_ : engine::Services::instance().urlOpener.get();
     flow_ = std::move(flow);
@@ -427,14 +431,17 @@ void DesktopSignInService::poll() {
                 }
                 auto fields = parseQuery(q == std::string_view::npos ? "" : target.substr(q + 1));
                 if (fields["state"] != f.state) {
-                    Log::warn("{} sign-in: the browser's answer does not belong to this sign-in; refused", label);
-                    c->out = page(400, "Sign-in refused",
-                                  "This answer does not belong to the game's sign-in. Please return to the game "
-                                  "and try again.");
+                    Log::warn("{} sign-in: the browser's answer does not belong to this sign-in; refused",
+                              label);
+                    c->out =
+                        page(400, "Sign-in refused",
+                             "This answer does not belong to the game's sign-in. Please return to the game "
+                             "and try again.");
                     outcome = failed(std::string(label) + " sign-in was refused: the answer did not match");
                 } else if (auto e = fields.find("error"); e != fields.end()) {
                     std::string why = safeCode(e->second);
-                    c->out = page(200, "Sign-in cancelled", "You may close this page and return to the game.");
+                    c->out =
+                        page(200, "Sign-in cancelled", "You may close this page and return to the game.");
                     if (why == "access_denied") {
                         Log::info("{} sign-in cancelled in the browser", label);
                         outcome = cancelled();
@@ -458,8 +465,9 @@ void DesktopSignInService::poll() {
                 boost::system::error_code ec;
                 f.acceptor.close(ec);
                 std::string form = "grant_type=authorization_code&code=" + escape(code) +
-                                   "&redirect_uri=" + escape(f.redirectUri) + "&client_id=" +
-                                   escape(f.endpoints.clientId) + "&code_verifier=" + escape(f.verifier);
+                                   "&redirect_uri=" + escape(f.redirectUri) +
+                                   "&client_id=" + escape(f.endpoints.clientId) +
+                                   "&code_verifier=" + escape(f.verifier);
                 f.phase = Flow::Phase::Token;
                 if (!f.startTransfer(f.endpoints.tokenUrl, &form, settings_.caFile))
                     finish(failed(std::string(label) + " sign-in failed"));
@@ -475,9 +483,11 @@ void DesktopSignInService::poll() {
                 std::string step = f.phase == Flow::Phase::Token ? "token" : "profile";
                 if (status != 200 || !o) {
                     if (rc != CURLE_OK)
-                        Log::warn("{} sign-in: the {} request failed ({})", label, step, curl_easy_strerror(rc));
+                        Log::warn("{} sign-in: the {} request failed ({})", label, step,
+                                  curl_easy_strerror(rc));
                     else
-                        Log::warn("{} sign-in: the {} request was answered with status {}", label, step, status);
+                        Log::warn("{} sign-in: the {} request was answered with status {}", label, step,
+                                  status);
                     finish(failed(f.provider == SignInProvider::Facebook ? "Facebook login failed"
                                                                          : "Google sign-in failed"));
                 } else if (f.phase == Flow::Phase::Token) {
