@@ -312,10 +312,12 @@ TEST_F(DesktopSignInTest, AForeignStateACancelATimeOutAndMissingKeysEndTheSignIn
         EXPECT_NE(outcome.result->error.find(c.error), std::string::npos) << outcome.result->error;
         EXPECT_EQ(outcome.result->accessToken, "");
         EXPECT_FALSE(service.busy());
-        if (c.redirect == Provider::Redirect::Never)
-            EXPECT_GE(std::chrono::steady_clock::now() - started, 600ms);
-        if (c.redirect != Provider::Redirect::Never)
-            EXPECT_LT(std::chrono::steady_clock::now() - started, 600ms) << "ended by the time-out instead";
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (c.redirect == Provider::Redirect::Never) {
+            EXPECT_GE(took, 600ms);
+        } else {
+            EXPECT_LT(took, 600ms) << "ended by the time-out instead";
+        }
         EXPECT_TRUE(provider.server.lastRequest("/token").method.empty()) << "the code was exchanged";
     }
 }
