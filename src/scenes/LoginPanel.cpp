@@ -58,8 +58,8 @@ account::LogInView& buildLoginPanel(GameObject& canvas, lobby::LobbyView& lobby)
                                      700, 120, {.icon = "Icons/google", .fontSize = 42});
     view.facebookButton = &labelButton(root, "facebookButton", "Ui/button-blue", "Sign in with Facebook", 0,
                                        -400, 700, 120, {.icon = "Icons/facebook", .fontSize = 42});
-    text(child(root, "NewHere", 0, -520, 800, 60), "New here?", 40);
-    view.signUpButton = &labelButton(root, "signUpButton", "Ui/button-orange", "Create an account", 0, -610,
+    text(child(root, "NewHere", 0, -505, 800, 60), "New here?", 40);
+    view.signUpButton = &labelButton(root, "signUpButton", "Ui/button-orange", "Create an account", 0, -585,
                                      600, 110, {.icon = "Icons/profile", .fontSize = 42});
 
     root.setActive(false);
