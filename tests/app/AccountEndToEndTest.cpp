@@ -206,9 +206,11 @@ TEST_F(AccountEndToEndTest, SignUpLogoutLoginRestartAndForgottenPassword) {
     ludo->advance(1);
     EXPECT_FALSE(ludo->hasPref("ACCESS_TOKEN"));
     EXPECT_NE(fileText(ludo->dataDir() / "protected.store").find(token), std::string::npos);
-    for (const auto& e : std::filesystem::recursive_directory_iterator(ludo->dataDir()))
-        if (e.is_regular_file() && e.path().filename() != "protected.store")
+    for (const auto& e : std::filesystem::recursive_directory_iterator(ludo->dataDir())) {
+        if (e.is_regular_file() && e.path().filename() != "protected.store") {
             EXPECT_EQ(fileText(e.path()).find(token), std::string::npos) << e.path();
+        }
+    }
 
     // Logout, then a wrong password shows the operator's message, then the right one signs in.
     ASSERT_TRUE(ludo->click(kLogOut));

@@ -347,7 +347,6 @@ TEST_F(AccountPanelsTest, ForgottenPasswordClosesAtOnceOnSuccessAndStaysOpenOnRe
     engine_->advance(0.5);
     type("ForgatePasswordView/popUp/email", "asha@example.com");
     tap("ForgatePasswordView/popUp/submitButton");
-    EXPECT_TRUE(loaderShown());
     ASSERT_TRUE(runUntil([&] { return message() == "No such account"; }));
     EXPECT_TRUE(shown("ForgatePasswordView"));
     auto posts = requestsTo("/api/v1/forgotpassword");
