@@ -100,6 +100,8 @@ std::string_view ScreenHooks::nameOf(ScreenHook hook) {
         return "SupportChatView.show";
     case ScreenHook::LogInPanelShow:
         return "LogInView.show";
+    case ScreenHook::ChangePasswordViewShow:
+        return "ChangePasswordView.show";
     }
     return "unknown screen";
 }

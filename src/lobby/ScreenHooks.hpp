@@ -38,6 +38,7 @@ enum class ScreenHook {
     WithdrawViewShow,                ///< WithdrawView.show()
     SupportChatViewShow,             ///< SupportChatView.show()
     LogInPanelShow,                  ///< the lobby's login panel
+    ChangePasswordViewShow,          ///< ChangePasswordView.show()
 };
 
 class ScreenHooks {

@@ -4,16 +4,20 @@
 #include "engine/core/Scene.hpp"
 #include "lobby/LobbyView.hpp"
 #include "scenes/AppSettingPanel.hpp"
+#include "scenes/ChangePasswordPanel.hpp"
 #include "scenes/DialogPrefabs.hpp"
+#include "scenes/ForgotPasswordPanel.hpp"
 #include "scenes/LanguagePanel.hpp"
 #include "scenes/LobbyExitPanel.hpp"
 #include "scenes/LobbyPanel.hpp"
 #include "scenes/LocalPlayerForSinglePanel.hpp"
+#include "scenes/LoginPanel.hpp"
 #include "scenes/PlayerNotFoundPanel.hpp"
 #include "scenes/PrivateTablePanel.hpp"
 #include "scenes/SceneKit.hpp"
 #include "scenes/SelectionPanel.hpp"
 #include "scenes/SettingPanel.hpp"
+#include "scenes/SignUpPanel.hpp"
 
 namespace ludo::scenes {
 
@@ -47,6 +51,9 @@ void buildLobbyScene(engine::Scene& scene) {
     buildSettingPanel(canvas, SettingPanelPlace::lobby);
     buildAppSettingPanel(canvas);
     buildLanguagePanel(canvas);
+    buildSignUpPanel(canvas, buildLoginPanel(canvas, lobby), lobby);
+    buildForgotPasswordPanel(canvas);
+    buildChangePasswordPanel(canvas);
 
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);

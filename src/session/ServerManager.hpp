@@ -178,6 +178,8 @@ public:
     const std::string& version() const { return settings_.version; }
     /// Where players write to for help (may be empty).
     const std::string& supportEmail() const { return settings_.support_email; }
+    /// Secret: the placeholder password of social sign-ups (never shown, never logged).
+    const std::string& socialPassword() const { return settings_.social_password; }
 
     // --- lifecycle ---------------------------------------------------------------------------------
     /// Builds the connection from LudoGame::Application::server and connects. Once per run.
