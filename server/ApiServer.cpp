@@ -11,7 +11,9 @@
 #include <httplib.h>
 #include <spdlog/spdlog.h>
 
+#include "server/DevIdentityProvider.hpp"
 #include "server/PasswordHasher.hpp"
+#include "server/PasswordReset.hpp"
 #include "server/Replies.hpp"
 #include "server/RequestHash.hpp"
 #include "server/StrictNumber.hpp"
@@ -191,6 +193,7 @@ std::optional<Account> ApiServer::tokenAccount(const Request& req, Response& res
 }
 
 void ApiServer::routes(httplib::Server& s) {
+    if (config_.devIdentityProvider) DevIdentityProvider(db_).routes(s);
     s.Get(R"(.*/api/v1/appsetting)", [this](const Request& req, Response& res) {
         if (!hashed(req, res)) return;
         json::object server;
@@ -282,13 +285,8 @@ void ApiServer::routes(httplib::Server& s) {
 
     s.Post(R"(.*/api/v1/forgotpassword)", [this](const Request& req, Response& res) {
         if (!hashed(req, res)) return;
-        const std::string email = trim(field(req, "email"));
-        if (auto a = db_.accountByUserName(email); a && !a->passwordHash.empty()) {
-            const std::string temporary = PasswordHasher::randomHex(5);
-            db_.setPasswordHash(a->id, PasswordHasher::hash(temporary));
-            spdlog::info("password reset for {}: temporary password {}", a->userName, temporary);
-        }
-        reply(res, apiBase(true, "If this address has an account, a new password is on its way"));
+        PasswordReset::request(db_, trim(field(req, "email")));
+        reply(res, apiBase(true, PasswordReset::kAnswer));
     });
 
     s.Post(R"(.*/api/v1/leaderboard)", [this](const Request& req, Response& res) {

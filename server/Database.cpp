@@ -1,5 +1,6 @@
 #include "server/Database.hpp"
 
+#include <ctime>
 #include <stdexcept>
 
 #include <sqlite3.h>
@@ -136,6 +137,15 @@ Database::Database(const std::string& path) {
          " userId INTEGER NOT NULL, amount REAL NOT NULL, status TEXT NOT NULL DEFAULT 'Pending',"
          " createdAt TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%S', 'now')))");
     exec("CREATE TABLE IF NOT EXISTS push_tokens (userName TEXT PRIMARY KEY, token TEXT NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS password_resets (userId INTEGER PRIMARY KEY, digest TEXT NOT NULL,"
+         " expiresAt INTEGER NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS idp_codes (code TEXT PRIMARY KEY, provider TEXT NOT NULL,"
+         " subject TEXT NOT NULL, name TEXT NOT NULL, email TEXT NOT NULL, picture TEXT NOT NULL,"
+         " clientId TEXT NOT NULL, redirectUri TEXT NOT NULL, challenge TEXT NOT NULL,"
+         " expiresAt INTEGER NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS idp_tokens (token TEXT PRIMARY KEY, provider TEXT NOT NULL,"
+         " subject TEXT NOT NULL, name TEXT NOT NULL, email TEXT NOT NULL, picture TEXT NOT NULL,"
+         " expiresAt INTEGER NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS installs (id INTEGER PRIMARY KEY AUTOINCREMENT, deviceId TEXT NOT NULL,"
          " fields TEXT NOT NULL, createdAt TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)");
 }
@@ -221,6 +231,91 @@ void Database::revokeTokens(std::int64_t userId) {
 void Database::setPasswordHash(std::int64_t userId, const std::string& hash) {
     std::lock_guard lock(mutex_);
     Stmt(db_, "UPDATE accounts SET passwordHash = ? WHERE id = ?").bind(1, hash).bind(2, userId).run();
+    Stmt(db_, "DELETE FROM password_resets WHERE userId = ?").bind(1, userId).run();
+}
+
+void Database::storePasswordReset(std::int64_t userId, const std::string& codeDigest,
+                                  std::int64_t expiresAt) {
+    std::lock_guard lock(mutex_);
+    Stmt(db_, "INSERT OR REPLACE INTO password_resets (userId, digest, expiresAt) VALUES (?, ?, ?)")
+        .bind(1, userId)
+        .bind(2, codeDigest)
+        .bind(3, expiresAt)
+        .run();
+}
+
+std::optional<std::string> Database::passwordReset(std::int64_t userId) {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, "SELECT digest FROM password_resets WHERE userId = ? AND expiresAt > unixepoch()");
+    q.bind(1, userId);
+    if (!q.step()) return std::nullopt;
+    return q.text(0);
+}
+
+void Database::clearPasswordReset(std::int64_t userId) {
+    std::lock_guard lock(mutex_);
+    Stmt(db_, "DELETE FROM password_resets WHERE userId = ?").bind(1, userId).run();
+}
+
+void Database::storeProviderCode(const std::string& code, const ProviderCode& c) {
+    std::lock_guard lock(mutex_);
+    Stmt(db_, "DELETE FROM idp_codes WHERE expiresAt <= unixepoch()").run();
+    Stmt(db_, "INSERT INTO idp_codes (code, provider, subject, name, email, picture, clientId, redirectUri,"
+              " challenge, expiresAt) VALUES (?,?,?,?,?,?,?,?,?,?)")
+        .bind(1, code)
+        .bind(2, c.identity.provider)
+        .bind(3, c.identity.subject)
+        .bind(4, c.identity.name)
+        .bind(5, c.identity.email)
+        .bind(6, c.identity.picture)
+        .bind(7, c.clientId)
+        .bind(8, c.redirectUri)
+        .bind(9, c.codeChallenge)
+        .bind(10, c.expiresAt)
+        .run();
+}
+
+std::optional<ProviderCode> Database::takeProviderCode(const std::string& code) {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, "SELECT provider, subject, name, email, picture, clientId, redirectUri, challenge, expiresAt"
+                " FROM idp_codes WHERE code = ?");
+    q.bind(1, code);
+    if (!q.step()) return std::nullopt;
+    ProviderCode c;
+    c.identity = {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
+    c.clientId = q.text(5);
+    c.redirectUri = q.text(6);
+    c.codeChallenge = q.text(7);
+    c.expiresAt = q.integer(8);
+    Stmt(db_, "DELETE FROM idp_codes WHERE code = ?").bind(1, code).run();
+    if (c.expiresAt <= static_cast<std::int64_t>(std::time(nullptr))) return std::nullopt;
+    return c;
+}
+
+void Database::storeProviderToken(const std::string& token, const ProviderIdentity& who,
+                                  std::int64_t expiresAt) {
+    std::lock_guard lock(mutex_);
+    Stmt(db_, "DELETE FROM idp_tokens WHERE expiresAt <= unixepoch()").run();
+    Stmt(db_, "INSERT INTO idp_tokens (token, provider, subject, name, email, picture, expiresAt)"
+              " VALUES (?,?,?,?,?,?,?)")
+        .bind(1, token)
+        .bind(2, who.provider)
+        .bind(3, who.subject)
+        .bind(4, who.name)
+        .bind(5, who.email)
+        .bind(6, who.picture)
+        .bind(7, expiresAt)
+        .run();
+}
+
+std::optional<ProviderIdentity> Database::providerToken(const std::string& token) {
+    if (token.empty()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, "SELECT provider, subject, name, email, picture FROM idp_tokens"
+                " WHERE token = ? AND expiresAt > unixepoch()");
+    q.bind(1, token);
+    if (!q.step()) return std::nullopt;
+    return ProviderIdentity{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
 }
 
 void Database::setProfile(std::int64_t userId, const std::string& fullName, const std::string& image) {

@@ -36,6 +36,24 @@ struct Account {
     std::int64_t videoBonusAt = 0; ///< epoch seconds of the last rewarded-video credit
 };
 
+/// A person as the development identity provider knows them.
+struct ProviderIdentity {
+    std::string provider; ///< "google" or "facebook"
+    std::string subject;  ///< the provider's stable id of the person
+    std::string name;
+    std::string email;
+    std::string picture;
+};
+
+/// An authorization code of the development identity provider, waiting to be exchanged.
+struct ProviderCode {
+    ProviderIdentity identity;
+    std::string clientId;
+    std::string redirectUri;
+    std::string codeChallenge;  ///< base64url(SHA-256(verifier)), unpadded
+    std::int64_t expiresAt = 0; ///< epoch seconds
+};
+
 struct SupportMessage {
     std::int64_t id = 0;
     std::int64_t userId = 0;
@@ -80,6 +98,7 @@ public:
     std::string currentToken(std::int64_t userId);
     void revokeTokens(std::int64_t userId);
 
+    /// Also drops a pending reset code: a changed password ends the reset.
     void setPasswordHash(std::int64_t userId, const std::string& hash);
     void setProfile(std::int64_t userId, const std::string& fullName, const std::string& image);
     void setImage(std::int64_t userId, const std::string& image);
@@ -105,6 +124,20 @@ public:
     std::optional<Withdrawal> addWithdrawal(std::int64_t userId, double amount);
     std::vector<Withdrawal> withdrawals(std::int64_t userId);
     bool cancelWithdrawal(std::int64_t userId, std::int64_t id);
+
+    /// Password reset codes: one per account (a new one replaces the last), stored as a digest.
+    void storePasswordReset(std::int64_t userId, const std::string& codeDigest, std::int64_t expiresAt);
+    /// The digest of the account's reset code while it is still good.
+    std::optional<std::string> passwordReset(std::int64_t userId);
+    void clearPasswordReset(std::int64_t userId);
+
+    // The development identity provider: codes live a minute, access tokens an hour.
+    void storeProviderCode(const std::string& code, const ProviderCode& c);
+    /// Takes the code out (it works once, whatever the exchange then decides); none when unknown or expired.
+    std::optional<ProviderCode> takeProviderCode(const std::string& code);
+    void storeProviderToken(const std::string& token, const ProviderIdentity& who, std::int64_t expiresAt);
+    /// The person a live access token belongs to.
+    std::optional<ProviderIdentity> providerToken(const std::string& token);
 
     void setPushToken(const std::string& userName, const std::string& token);
     std::optional<std::string> pushToken(const std::string& userName);

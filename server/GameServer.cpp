@@ -15,7 +15,9 @@
 #include <boost/asio/post.hpp>
 #include <spdlog/spdlog.h>
 
+#include "server/DevIdentityProvider.hpp"
 #include "server/PasswordHasher.hpp"
+#include "server/PasswordReset.hpp"
 #include "server/PublicName.hpp"
 #include "server/Replies.hpp"
 #include "server/StrictNumber.hpp"
@@ -430,6 +432,8 @@ void GameServer::login(const Conn& c, const json::object& p) {
         r["reason"] = "";
         to->send("_login_error", r);
     };
+    // Nothing typed is no sign-in at all, not a login by an (empty) token.
+    if (userName.empty()) return refuse(c, "Please enter your e-mail and password");
     if (password.empty()) {
         // The stored access token travels in USERNAME with an empty password.
         const auto a = db_.accountByToken(userName);
@@ -446,10 +450,18 @@ void GameServer::login(const Conn& c, const json::object& p) {
         spdlog::info("connection {}: login refused while locked", c->id());
         return refuse(c, tryAgainIn("Too many failed sign-ins.", wait));
     }
-    if (!a || a->passwordHash.empty()) {
+    // Social accounts have no password; the client's social placeholder is no password of anybody's.
+    if (!a || a->passwordHash.empty() || password == config_.socialPassword) {
         addressLogins_.failed(address, now);
+        if (a) accountLogins_.failed(accountKey(a->id), now);
         spdlog::info("connection {}: login refused", c->id());
         return refuse(c, "Invalid user name or password");
+    }
+    if (PasswordReset::matches(db_, a->id, password)) {
+        // A reset code signs in until it is redeemed by a password change.
+        accountLogins_.forget(accountKey(a->id));
+        spdlog::info("connection {}: signed in with a reset code", c->id());
+        return signIn(c, *a, db_.issueToken(a->id), "_login", "Login successful");
     }
     if (hashQueueFull()) return refuse(c, "The server is busy. Please try again in a moment");
     const std::int64_t id = a->id;
@@ -488,12 +500,23 @@ void GameServer::registerAccount(const Conn& c, const json::object& p) {
     a.deviceId = text(p, "deviceId");
     a.image = text(p, "image");
     a.totalAmount = config_.startingBalance;
-    if ((socialType == "GOOGLE" || socialType == "FACEBOOK") && !socialId.empty()) {
-        // The social platform vouched for this person on the device; a development server takes its word.
+    if (socialType == "GOOGLE" || socialType == "FACEBOOK") {
+        // Only the provider's word counts: the access token must be live and belong to this very id.
+        const auto who = DevIdentityProvider::verify(db_, socialType, socialId, text(p, "accessToken"));
+        if (!who) {
+            spdlog::info("connection {}: {} sign-in refused: the access token does not vouch for the id",
+                         c->id(), socialType);
+            return refuse(socialType == "GOOGLE"
+                              ? "Your Google sign-in could not be verified. Please try again"
+                              : "Your Facebook sign-in could not be verified. Please try again");
+        }
         if (auto known = db_.accountBySocial(socialType, socialId))
             return signIn(c, *known, db_.issueToken(known->id), "_register", "Login successful");
         a.socialType = socialType;
         a.socialId = socialId;
+        // What the provider knows of the person, over what the client says.
+        if (!who->email.empty()) a.email = who->email;
+        if (!who->name.empty()) a.fullName = who->name;
         // A user name in the form of the public handles would let one player pass for another.
         if (a.userName.empty() || PublicName::isHandleForm(a.userName) || db_.accountByUserName(a.userName))
             a.userName = socialType + "-" + socialId;
@@ -505,10 +528,12 @@ void GameServer::registerAccount(const Conn& c, const json::object& p) {
         spdlog::info("user {} registered through {}", made->id, socialType);
         return signIn(c, *made, db_.issueToken(made->id), "_register", "Registration successful");
     }
+    if (!socialType.empty() && socialType != "NORMAL") return refuse("This way of signing in is not offered");
     const std::string password = text(p, "PASSWORD");
     if (a.fullName.empty() || a.fullName.size() > 60) return refuse("Please enter your full name");
     if (!validEmail(a.email) || a.userName != a.email) return refuse("Please enter a valid e-mail address");
     if (password.size() < 6) return refuse("The password must have at least 6 characters");
+    if (password == config_.socialPassword) return refuse("Please choose another password");
     if (a.image.empty()) a.image = "1";
     if (db_.accountByUserName(a.userName))
         return refuse("An account with this e-mail address already exists");
@@ -899,7 +924,10 @@ void GameServer::passwordChange(const Conn& c, const json::object& p) {
     if (wait > Clock::duration::zero())
         return answer(c, false, tryAgainIn("Too many wrong passwords.", wait));
     if (a->passwordHash.empty()) return answer(c, false, "The old password is not correct");
+    if (newPassword == config_.socialPassword) return answer(c, false, "Please choose another password");
     if (c->hashing) return answer(c, false, "Please wait: your last request is being handled");
+    // A reset code in place of the old password redeems it: the only way a reset changes a password.
+    const bool resetCode = PasswordReset::matches(db_, a->id, oldPassword);
     if (hashQueueFull()) return answer(c, false, "The server is busy. Please try again in a moment");
     struct Checked {
         bool right = false;
@@ -907,9 +935,9 @@ void GameServer::passwordChange(const Conn& c, const json::object& p) {
     };
     offload<Checked>(
         c, "PasswordChangeRequest",
-        [oldPassword, newPassword, stored = a->passwordHash] {
+        [oldPassword, newPassword, stored = a->passwordHash, resetCode] {
             Checked k;
-            k.right = PasswordHasher::verify(oldPassword, stored);
+            k.right = resetCode || PasswordHasher::verify(oldPassword, stored);
             if (k.right && newPassword.size() >= 6) k.newHash = PasswordHasher::hash(newPassword);
             return k;
         },
@@ -952,23 +980,9 @@ void GameServer::profileInfoUpdate(const Conn& c, const json::object& p) {
 void GameServer::forgetPassword(const Conn& c, const json::object& p) {
     std::string email = text(p, "email");
     if (email.empty()) email = text(p, "USERNAME");
-    // The same answer either way, and before any work: nobody learns which addresses have accounts.
-    c->send("ForgetPasswordRequest",
-            Replies::result(true, "If this address has an account, a new password is on its way"));
-    if (auto a = db_.accountByUserName(email); a && !a->passwordHash.empty()) {
-        if (c->hashing || hashQueueFull()) {
-            spdlog::warn("connection {}: password reset skipped: hashing is busy", c->id());
-            return;
-        }
-        const std::string temporary = PasswordHasher::randomHex(5);
-        offload<std::string>(
-            c, "ForgetPasswordRequest", [temporary] { return PasswordHasher::hash(temporary); },
-            [this, id = a->id, userName = a->userName, temporary](std::string hash, const Conn&) {
-                db_.setPasswordHash(id, hash);
-                // Development stand-in for the e-mail.
-                spdlog::info("password reset for {}: temporary password {}", userName, temporary);
-            });
-    }
+    PasswordReset::request(db_, email);
+    // The same answer either way: nobody learns which addresses have accounts.
+    c->send("ForgetPasswordRequest", Replies::result(true, PasswordReset::kAnswer));
 }
 
 void GameServer::supportFetch(const Conn& c, const json::object&) {

@@ -63,6 +63,12 @@ struct ServerConfig {
 
     double startingBalance = 100.0;
 
+    /// The development identity provider (/dev-idp/...) on the API's port: anyone may sign in as anyone
+    /// there, so a real deployment turns it off.
+    bool devIdentityProvider = true;
+    /// The client's social placeholder password: never accepted as an account's password.
+    std::string socialPassword = "dev-social-password";
+
     // What the settings answers tell clients about versions and maintenance.
     double minVersion = 1.0;        ///< clients below this are asked to update
     double maxVersion = 1.0;        ///< clients below this are offered an update

@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
     std::string databasePath, uploadDir;
     config.tlsDir = LUDO_SERVER_DEV_DIR;
     std::vector<std::string> seeds;
-    bool printTokens = false, seedOnly = false, verbose = false, noBots = false, noApi = false;
+    bool printTokens = false, seedOnly = false, verbose = false, noBots = false, noApi = false,
+         noDevIdp = false;
 
     CLI::App app{
         "ludo-server: the reference operator (game server and HTTP API) for developing and testing "
@@ -154,6 +155,11 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--api-port", config.apiPort, "HTTPS API port (0: any free port)")->capture_default_str();
     app.add_flag("--no-api", noApi, "Run the game server only");
+    app.add_flag("--no-dev-idp", noDevIdp,
+                 "Serve no development identity provider (/dev-idp/...): social sign-ins then all fail");
+    app.add_option("--social-password", config.socialPassword,
+                   "The client's social placeholder password, never accepted as a password")
+        ->capture_default_str();
     app.add_option("--data-dir", dataDir, "Folder of the database and uploads")->capture_default_str();
     app.add_option("--database", databasePath,
                    "SQLite file (default: DATA_DIR/ludo-server.sqlite; :memory: for none)");
@@ -233,6 +239,7 @@ int main(int argc, char** argv) {
     if (!seedFile.empty() && !readSeedFile(seedFile, seeds)) return 2;
     if (noBots) config.bots = false;
     config.apiEnabled = !noApi;
+    config.devIdentityProvider = !noDevIdp;
     std::error_code ec;
     if (databasePath != ":memory:") std::filesystem::create_directories(dataDir, ec);
     config.databasePath = databasePath.empty()

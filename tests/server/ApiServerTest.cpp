@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <regex>
 #include <thread>
 
 #include <boost/json.hpp>
@@ -17,6 +20,7 @@
 #include <sqlite3.h>
 
 #include "app/TempDir.hpp"
+#include "server/DevIdentityProvider.hpp"
 #include "server/RequestHash.hpp"
 #include "session/ApiClient.hpp"
 #include "tests/server/ServerHarness.hpp"
@@ -518,6 +522,321 @@ TEST_F(ApiServerTest, NumberFieldsMustBeWholeDecimalTextsInRange) {
     }
     const Outcome listed = post(client, "api/v1/getkycbank", {{"token", token}});
     EXPECT_TRUE(json::parse(*listed.body).at("data").as_array().empty());
+}
+
+// ---- the development identity provider, followed as a browser and a desktop client would ----
+
+// What a shell command prints (the real openssl computes what the provider must agree with).
+std::string shell(const std::string& command) {
+    std::string out;
+    if (FILE* f = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
+        ::pclose(f);
+    }
+    return out;
+}
+
+// A PKCE verifier and its S256 challenge, both made by openssl.
+struct Pkce {
+    std::string verifier, challenge;
+    Pkce() {
+        verifier = shell("openssl rand -base64 48 | tr '+/' '-_' | tr -d '=\\n'");
+        challenge = shell("printf '%s' '" + verifier +
+                          "' | openssl dgst -sha256 -binary | openssl base64 -A | tr '+/' '-_' | tr -d '='");
+    }
+};
+
+std::string unescapeHtml(std::string s) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"&quot;", "\""},
+                                   {"&#39;", "'"},
+                                   {"&lt;", "<"},
+                                   {"&gt;", ">"},
+                                   {"&amp;", "&"}}) {
+        for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+    }
+    return s;
+}
+
+// The forms of a page: their action and hidden fields, in order.
+struct Form {
+    std::string action;
+    httplib::Params fields;
+    std::string text;
+};
+std::vector<Form> formsOf(const std::string& page) {
+    std::vector<Form> forms;
+    static const std::regex form(R"re(<form method="post" action="([^"]+)">(.*?)</form>)re");
+    static const std::regex hidden(R"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re");
+    for (std::sregex_iterator f(page.begin(), page.end(), form), end; f != end; ++f) {
+        Form out{(*f)[1], {}, (*f)[2]};
+        for (std::sregex_iterator h(out.text.begin(), out.text.end(), hidden); h != end; ++h)
+            out.fields.emplace((*h)[1], unescapeHtml((*h)[2]));
+        forms.push_back(std::move(out));
+    }
+    return forms;
+}
+
+httplib::Params queryOf(const std::string& location) {
+    httplib::Params q;
+    const auto at = location.find('?');
+    if (at != std::string::npos) httplib::detail::parse_query_text(location.substr(at + 1), q);
+    return q;
+}
+
+class DevIdentityProviderTest : public ApiServerTest {
+protected:
+    static constexpr const char* kRedirect = "http://127.0.0.1:53682/callback";
+
+    httplib::Params authorizeQuery(const Pkce& pkce, const std::string& redirect = kRedirect,
+                                   const std::string& method = "S256") const {
+        return {{"client_id", "ludo-desktop-dev"},
+                {"redirect_uri", redirect},
+                {"state", "st-" + pkce.verifier.substr(0, 8)},
+                {"code_challenge", pkce.challenge},
+                {"code_challenge_method", method},
+                {"response_type", "code"}};
+    }
+
+    /// Opens the authorize page, submits the form picked by `pick` with `extra` fields, and returns the
+    /// redirect's address; empty when there was none.
+    std::string approve(const std::string& provider, const Pkce& pkce, std::size_t pick,
+                        const httplib::Params& extra = {}) {
+        auto http = raw(server);
+        const auto page = http->Get(
+            httplib::append_query_params("/dev-idp/" + provider + "/authorize", authorizeQuery(pkce)));
+        if (!page || page->status != 200) return {};
+        auto forms = formsOf(page->body);
+        if (pick >= forms.size()) return {};
+        httplib::Params fields = forms[pick].fields;
+        for (const auto& kv : extra)
+            fields.insert(kv);
+        static const std::regex button(R"re(name="action" value="([a-z]+)")re");
+        std::smatch m;
+        if (std::regex_search(forms[pick].text, m, button)) fields.emplace("action", m[1]);
+        const auto back = http->Post(forms[pick].action, fields);
+        if (!back || back->status != 302) return {};
+        return back->get_header_value("Location");
+    }
+
+    httplib::Result exchange(const std::string& provider, const std::string& code,
+                             const std::string& verifier, const std::string& redirect = kRedirect) {
+        return raw(server)->Post("/dev-idp/" + provider + "/token",
+                                 httplib::Params{{"grant_type", "authorization_code"},
+                                                 {"code", code},
+                                                 {"redirect_uri", redirect},
+                                                 {"client_id", "ludo-desktop-dev"},
+                                                 {"code_verifier", verifier}});
+    }
+
+    /// The whole flow for the person of form `pick`: the access token and what the token endpoint said.
+    json::object signIn(const std::string& provider, std::size_t pick, const httplib::Params& extra = {}) {
+        const Pkce pkce;
+        const std::string location = approve(provider, pkce, pick, extra);
+        EXPECT_EQ(location.rfind(std::string(kRedirect) + "?", 0), 0u) << location;
+        const auto q = queryOf(location);
+        EXPECT_EQ(q.find("state")->second, "st-" + pkce.verifier.substr(0, 8));
+        const auto res = exchange(provider, q.count("code") ? q.find("code")->second : "", pkce.verifier);
+        if (!res || res->status != 200) {
+            ADD_FAILURE() << (res ? res->body : "no answer");
+            return {};
+        }
+        return json::parse(res->body).as_object();
+    }
+
+    /// "_register" on the game server as the client sends it after a social sign-in.
+    std::pair<std::string, int> registerSocial(const std::string& type, const std::string& id,
+                                               const std::string& accessToken) {
+        ludo::server::testing::Client c(server);
+        if (!c.waitFor("_connection")) return {};
+        ludo::net::PvObject p;
+        p.PutUtfString("email", "");
+        p.PutUtfString("fullName", "Claimed Name");
+        p.PutUtfString("socialId", id);
+        p.PutUtfString("socialType", type);
+        p.PutUtfString("accessToken", accessToken);
+        c.pvs.register_("LUDO_LOBBY", id, "dev-social-password", p);
+        if (!c.until([&] { return c.last("_register_error") || c.last("PROFILE_EVENT"); })) return {};
+        if (const auto* e = c.last("_register_error")) return {e->Data().GetUtfString("message"), 0};
+        return {"", c.last("PROFILE_EVENT")->Data().GetInt("id")};
+    }
+};
+
+TEST_F(DevIdentityProviderTest, GoogleSignInWithPkceEndsInTheSameGameAccountEachTime) {
+    int account = 0;
+    std::string subject;
+    for (int round = 0; round < 2; ++round) {
+        const json::object t = signIn("google", 0); // the first one-click person
+        ASSERT_TRUE(t.contains("access_token"));
+        EXPECT_EQ(t.at("token_type").as_string(), "Bearer");
+        EXPECT_GT(t.at("expires_in").as_int64(), 0);
+        const std::string token(t.at("access_token").as_string());
+
+        auto http = raw(server);
+        const auto info = http->Get("/dev-idp/google/userinfo", {{"Authorization", "Bearer " + token}});
+        ASSERT_TRUE(info);
+        ASSERT_EQ(info->status, 200);
+        const json::value who = json::parse(info->body);
+        EXPECT_EQ(who.at("email").as_string(), "asha@dev.ludo.test");
+        EXPECT_EQ(who.at("name").as_string(), "Asha Developer");
+        EXPECT_TRUE(who.as_object().contains("picture"));
+        const std::string sub(who.at("sub").as_string());
+        if (round == 0) subject = sub;
+        EXPECT_EQ(sub, subject); // the same person is the same id at the provider
+
+        // The ID token's claims, decoded by openssl.
+        const std::string idToken(t.at("id_token").as_string());
+        std::string claims = idToken.substr(idToken.find('.') + 1);
+        claims = claims.substr(0, claims.find('.'));
+        while (claims.size() % 4)
+            claims += '=';
+        const json::value c =
+            json::parse(shell("printf '%s' '" + claims + "' | tr '_-' '/+' | openssl base64 -d -A"));
+        EXPECT_EQ(c.at("sub").as_string(), sub);
+        EXPECT_EQ(c.at("aud").as_string(), "ludo-desktop-dev");
+        EXPECT_EQ(c.at("email").as_string(), "asha@dev.ludo.test");
+
+        const auto [refusal, id] = registerSocial("GOOGLE", sub, token);
+        ASSERT_EQ(refusal, "");
+        if (round == 0) account = id;
+        EXPECT_EQ(id, account);
+        // The token vouches for its own person only.
+        EXPECT_NE(registerSocial("GOOGLE", sub + "0", token).first, "");
+        EXPECT_NE(registerSocial("FACEBOOK", sub, token).first, "");
+    }
+    EXPECT_EQ(server.db().accountById(account)->fullName, "Asha Developer");
+}
+
+TEST_F(DevIdentityProviderTest, FacebookSignInAsAFreeFormPersonAndItsGraphRequest) {
+    const json::object t = signIn("facebook", 3, {{"name", "Dana Tester"}, {"email", "dana@example.com"}});
+    ASSERT_TRUE(t.contains("access_token"));
+    const std::string token(t.at("access_token").as_string());
+    auto http = raw(server);
+    const auto me =
+        http->Get("/dev-idp/graph/me?fields=id,first_name,last_name,email,picture&access_token=" + token);
+    ASSERT_TRUE(me);
+    ASSERT_EQ(me->status, 200) << me->body;
+    const json::value v = json::parse(me->body);
+    EXPECT_EQ(v.at("first_name").as_string(), "Dana");
+    EXPECT_EQ(v.at("last_name").as_string(), "Tester");
+    EXPECT_EQ(v.at("email").as_string(), "dana@example.com");
+    EXPECT_TRUE(v.at("picture").at("data").as_object().contains("url"));
+    const std::string id(v.at("id").as_string());
+    const auto named = http->Get("/dev-idp/graph/me?fields=name&access_token=" + token);
+    EXPECT_EQ(json::parse(named->body).at("name").as_string(), "Dana Tester");
+
+    const auto [refusal, account] = registerSocial("FACEBOOK", id, token);
+    EXPECT_EQ(refusal, "");
+    EXPECT_GT(account, 0);
+    // Tokens of one provider say nothing at the other's endpoints.
+    const auto google = http->Get("/dev-idp/google/userinfo", {{"Authorization", "Bearer " + token}});
+    EXPECT_EQ(google->status, 401);
+    const auto none = http->Get("/dev-idp/graph/me?fields=id&access_token=made-up");
+    EXPECT_EQ(none->status, 400);
+    EXPECT_FALSE(json::parse(none->body).as_object().contains("id"));
+}
+
+TEST_F(DevIdentityProviderTest, ACodeNeedsItsVerifierWorksOnceAndNotLate) {
+    struct Case {
+        const char* what;
+        bool rightVerifier;
+        const char* provider;
+        std::string redirect;
+    } cases[] = {{"wrong verifier", false, "google", kRedirect},
+                 {"other provider", true, "facebook", kRedirect},
+                 {"other redirect", true, "google", "http://127.0.0.1:53683/callback"}};
+    for (const Case& k : cases) {
+        const Pkce pkce, other;
+        const auto q = queryOf(approve("google", pkce, 1));
+        ASSERT_TRUE(q.count("code")) << k.what;
+        const std::string code = q.find("code")->second;
+        const auto bad =
+            exchange(k.provider, code, k.rightVerifier ? pkce.verifier : other.verifier, k.redirect);
+        ASSERT_TRUE(bad);
+        EXPECT_EQ(bad->status, 400) << k.what;
+        EXPECT_EQ(json::parse(bad->body).at("error").as_string(), "invalid_grant") << k.what;
+        // A refused exchange used the code up: the right one with it fails too.
+        const auto after = exchange("google", code, pkce.verifier);
+        EXPECT_EQ(after->status, 400) << k.what;
+    }
+    // A good exchange works once.
+    const Pkce pkce;
+    const std::string code = queryOf(approve("google", pkce, 2)).find("code")->second;
+    EXPECT_EQ(exchange("google", code, pkce.verifier)->status, 200);
+    EXPECT_EQ(exchange("google", code, pkce.verifier)->status, 400);
+    // A code past its short life is refused.
+    ludo::server::ProviderCode late;
+    late.identity = {"google", "1", "Late", "late@example.com", ""};
+    late.clientId = "ludo-desktop-dev";
+    late.redirectUri = kRedirect;
+    late.codeChallenge = pkce.challenge;
+    late.expiresAt = static_cast<std::int64_t>(std::time(nullptr)) - 1;
+    server.db().storeProviderCode("late-code", late);
+    EXPECT_EQ(exchange("google", "late-code", pkce.verifier)->status, 400);
+}
+
+TEST_F(DevIdentityProviderTest, TheAuthorizePageRedirectsOnlyToLoopbackAndCancelIsAccessDenied) {
+    const Pkce pkce;
+    EXPECT_EQ(ludo::server::DevIdentityProvider::challengeOf(pkce.verifier), pkce.challenge);
+    auto http = raw(server);
+    struct Case {
+        std::string redirect, method;
+    } refused[] = {{"https://evil.example/callback", "S256"},     {"http://localhost:53682/callback", "S256"},
+                   {"http://127.0.0.1/callback", "S256"},         {"http://127.0.0.1:99999/callback", "S256"},
+                   {"http://127.0.0.1:80@evil.example/", "S256"}, {kRedirect, "plain"}};
+    for (const Case& k : refused) {
+        const auto page = http->Get(httplib::append_query_params("/dev-idp/google/authorize",
+                                                                 authorizeQuery(pkce, k.redirect, k.method)));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 400) << k.redirect << " " << k.method;
+        EXPECT_FALSE(page->has_header("Location"));
+        // Nor can the approve step be reached around the page.
+        httplib::Params fields = authorizeQuery(pkce, k.redirect, k.method);
+        fields.emplace("identity", "asha");
+        fields.emplace("action", "approve");
+        const auto back = http->Post("/dev-idp/google/approve", fields);
+        EXPECT_EQ(back->status, 400) << k.redirect;
+    }
+    const std::string cancelled = approve("google", pkce, 4); // the last form: Cancel
+    const auto q = queryOf(cancelled);
+    EXPECT_EQ(cancelled.rfind(std::string(kRedirect) + "?", 0), 0u) << cancelled;
+    EXPECT_EQ(q.find("error")->second, "access_denied");
+    EXPECT_EQ(q.find("state")->second, "st-" + pkce.verifier.substr(0, 8));
+    EXPECT_FALSE(q.count("code"));
+}
+
+TEST_F(ApiServerTest, AForgottenPasswordIsNotReplacedAndTheAnswerIsTheSameForAnyAddress) {
+    server.seed("fp@example.com", "old-pass-1", "Fp");
+    const std::string hashBefore = server.db().accountByUserName("fp@example.com")->passwordHash;
+    auto ring = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+    spdlog::default_logger()->sinks().push_back(ring);
+    ApiClient client(settings());
+    const Outcome known = post(client, "api/v1/forgotpassword", {{"email", "fp@example.com"}});
+    const Outcome unknown = post(client, "api/v1/forgotpassword", {{"email", "nobody@example.com"}});
+    spdlog::default_logger()->sinks().pop_back();
+    ASSERT_TRUE(known.body && unknown.body);
+    EXPECT_EQ(*known.body, *unknown.body);
+    EXPECT_TRUE(status(known));
+    EXPECT_EQ(server.db().accountByUserName("fp@example.com")->passwordHash, hashBefore);
+    std::string code;
+    for (const std::string& line : ring->last_formatted()) {
+        EXPECT_EQ(line.find("nobody@example.com"), std::string::npos);
+        if (const auto at = line.find("password reset for fp@example.com: reset code ");
+            at != std::string::npos)
+            code = line.substr(line.find_last_of(' ') + 1, 10);
+    }
+    ASSERT_EQ(code.size(), 10u);
+    // The code from the log signs in; the old password still does too.
+    for (const std::string& password : {code, std::string("old-pass-1")}) {
+        ludo::server::testing::Client c(server);
+        ASSERT_TRUE(c.waitFor("_connection"));
+        c.pvs.login("LUDO_LOBBY", "fp@example.com", password);
+        ASSERT_TRUE(c.until([&] { return c.last("_login") || c.last("_login_error"); }));
+        EXPECT_NE(c.last("_login"), nullptr) << password;
+    }
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include <boost/asio/write.hpp>
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "model/GamePlayer.hpp"
@@ -185,30 +188,226 @@ TEST(GameServerTest, RegistrationChecksItsFieldsAndSignsTheNewPlayerIn) {
     ASSERT_TRUE(c.waitFor("_login"));
 }
 
+// A live access token of the development provider for `subject`, as its token endpoint stores it.
+std::string providerToken(ServerHarness& server, const std::string& provider, const std::string& subject) {
+    const std::string token = ludo::server::PasswordHasher::randomHex(32);
+    server.db().storeProviderToken(token, {provider, subject, "Gee Provider", "gee@provider.test", ""},
+                                   static_cast<std::int64_t>(std::time(nullptr)) + 600);
+    return token;
+}
+
+// Sends a social "_register" and waits for its answer.
+const ludo::net::PvEvent* socialRegister(Client& c, const std::string& type, const std::string& socialId,
+                                         const std::string& accessToken, bool withToken = true) {
+    if (!c.last("_connection") && !c.waitFor("_connection")) return nullptr;
+    PvObject p;
+    p.PutUtfString("email", "g@example.com");
+    p.PutUtfString("fullName", "Gee");
+    p.PutUtfString("image", "https://example.com/p.png");
+    p.PutUtfString("socialId", socialId);
+    p.PutUtfString("socialType", type);
+    if (withToken) p.PutUtfString("accessToken", accessToken);
+    c.pvs.register_("LUDO_LOBBY", "g@example.com", "dev-social-password", p);
+    if (!c.until([&] { return c.last("_register") || c.last("_register_error"); })) return nullptr;
+    return c.last("_register") ? c.last("_register") : c.last("_register_error");
+}
+
 TEST(GameServerTest, SocialSignInRegistersOnceAndThenSignsInTheSameAccount) {
     ServerHarness server;
+    const std::string token = providerToken(server, "google", "g-123");
     int firstId = 0;
     for (int round = 0; round < 2; ++round) {
         Client c(server);
-        ASSERT_TRUE(c.waitFor("_connection"));
-        PvObject p;
-        p.PutUtfString("email", "g@example.com");
-        p.PutUtfString("fullName", "Gee");
-        p.PutUtfString("image", "https://example.com/p.png");
-        p.PutUtfString("socialId", "g-123");
-        p.PutUtfString("socialType", "GOOGLE");
-        p.PutUtfString("accessToken", "x");
-        c.pvs.register_("LUDO_LOBBY", "g@example.com", "placeholder", p);
-        ASSERT_TRUE(c.waitFor("PROFILE_EVENT"));
+        const auto* answer = socialRegister(c, "GOOGLE", "g-123", token);
+        ASSERT_NE(answer, nullptr);
+        ASSERT_EQ(answer->Command, "_register") << answer->Data().GetUtfString("message");
+        ASSERT_TRUE(c.until([&] { return c.last("PROFILE_EVENT") != nullptr; }));
         const int id = c.last("PROFILE_EVENT")->Data().GetInt("id");
         if (round == 0) firstId = id;
         EXPECT_EQ(id, firstId);
+        // The provider's name of the person, not the client's.
+        EXPECT_EQ(c.last("PROFILE_EVENT")->Data().GetUtfString("fullName"), "Gee Provider");
         // The placeholder password of social sign-ups opens nothing.
-        Client pw(server);
-        ASSERT_TRUE(pw.waitFor("_connection"));
-        pw.pvs.login("LUDO_LOBBY", "g@example.com", "placeholder");
-        ASSERT_TRUE(pw.waitFor("_login_error"));
+        for (const std::string& name : {std::string("g@example.com"), std::string("GOOGLE-g-123")}) {
+            Client pw(server);
+            ASSERT_TRUE(pw.waitFor("_connection"));
+            pw.pvs.login("LUDO_LOBBY", name, "dev-social-password");
+            ASSERT_TRUE(pw.waitFor("_login_error")) << name;
+        }
     }
+}
+
+TEST(GameServerTest, ASocialSignInWithoutTheProvidersWordIsRefused) {
+    ServerHarness server;
+    const std::string google = providerToken(server, "google", "g-1");
+    const std::string facebook = providerToken(server, "facebook", "f-1");
+    const std::string expired = ludo::server::PasswordHasher::randomHex(32);
+    server.db().storeProviderToken(expired, {"google", "g-1", "Old", "old@provider.test", ""},
+                                   static_cast<std::int64_t>(std::time(nullptr)) - 1);
+    struct Case {
+        const char* type;
+        const char* socialId;
+        std::string token;
+        bool withToken;
+        const char* message;
+    } cases[] = {
+        {"GOOGLE", "g-2", google, true, "Your Google sign-in could not be verified"},    // forged id
+        {"GOOGLE", "g-1", "", false, "Your Google sign-in could not be verified"},       // no token
+        {"GOOGLE", "g-1", "made-up", true, "Your Google sign-in could not be verified"}, // unknown
+        {"GOOGLE", "g-1", expired, true, "Your Google sign-in could not be verified"},
+        {"FACEBOOK", "g-1", google, true, "Your Facebook sign-in could not be verified"}, // other provider
+        {"FACEBOOK", "", facebook, true, "Your Facebook sign-in could not be verified"},
+        {"GUEST", "g-1", google, true, "This way of signing in is not offered"},
+    };
+    for (const Case& k : cases) {
+        Client c(server);
+        const auto* answer = socialRegister(c, k.type, k.socialId, k.token, k.withToken);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->Command, "_register_error") << k.type << " " << k.socialId;
+        EXPECT_EQ(answer->Data().GetUtfString("message").rfind(k.message, 0), 0u)
+            << answer->Data().GetUtfString("message");
+    }
+    EXPECT_FALSE(server.db().accountBySocial("GOOGLE", "g-2"));
+    EXPECT_FALSE(server.db().accountBySocial("GOOGLE", "g-1"));
+    EXPECT_FALSE(server.db().accountByUserName("g@example.com"));
+}
+
+TEST(GameServerTest, AnEmptyLoginIsRefusedAsSuchAndTheSocialPlaceholderIsNoPassword) {
+    ServerHarness server;
+    const std::string token = server.seed("emp@example.com", "secret-1", "Emp");
+    for (const char* password : {"", "secret-1"}) {
+        Client c(server);
+        ASSERT_TRUE(c.waitFor("_connection"));
+        c.pvs.login("LUDO_LOBBY", "", password);
+        ASSERT_TRUE(c.waitFor("_login_error"));
+        EXPECT_EQ(c.last("_login_error")->Data().GetUtfString("message"),
+                  "Please enter your e-mail and password");
+    }
+    Client byToken(server);
+    ASSERT_TRUE(byToken.loginByToken(token));
+
+    // Neither a sign-up nor a password change takes the social placeholder as a password.
+    Client c(server);
+    ASSERT_TRUE(c.waitFor("_connection"));
+    PvObject p;
+    p.PutUtfString("email", "plain@example.com");
+    p.PutUtfString("fullName", "Plain");
+    c.pvs.register_("LUDO_LOBBY", "plain@example.com", "dev-social-password", p);
+    ASSERT_TRUE(c.until([&] { return c.last("_register") || c.last("_register_error"); }));
+    ASSERT_NE(c.last("_register_error"), nullptr);
+    EXPECT_FALSE(server.db().accountByUserName("plain@example.com"));
+    PvObject pw;
+    pw.PutUtfString("old_password", "secret-1");
+    pw.PutUtfString("new_password", "dev-social-password");
+    byToken.pvs.sendRequest("PasswordChangeRequest", pw);
+    ASSERT_TRUE(byToken.waitFor("PasswordChangeRequest"));
+    EXPECT_EQ(byToken.last("PasswordChangeRequest")->Data().GetUtfString("status"), "false");
+    Client relog(server);
+    ASSERT_TRUE(relog.waitFor("_connection"));
+    relog.pvs.login("LUDO_LOBBY", "emp@example.com", "dev-social-password");
+    ASSERT_TRUE(relog.waitFor("_login_error"));
+}
+
+// Keeps the server's log lines while it lives.
+class LogCapture {
+public:
+    LogCapture() : ring_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
+        spdlog::default_logger()->sinks().push_back(ring_);
+    }
+    ~LogCapture() {
+        auto& sinks = spdlog::default_logger()->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), ring_), sinks.end());
+    }
+    /// The word after `marker` in the last line that holds it.
+    std::string after(const std::string& marker) const {
+        std::string found;
+        for (const std::string& line : ring_->last_formatted())
+            if (const auto at = line.find(marker); at != std::string::npos) {
+                found = line.substr(at + marker.size());
+                found = found.substr(0, found.find_first_of(" \r\n"));
+            }
+        return found;
+    }
+
+private:
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> ring_;
+};
+
+// Logs in with a password on a new connection; the reply's command.
+std::string passwordLogin(const ServerHarness& server, const std::string& user, const std::string& password,
+                          std::string* message = nullptr) {
+    Client c(server);
+    if (!c.waitFor("_connection")) return "";
+    c.pvs.login("LUDO_LOBBY", user, password);
+    if (!c.until([&] { return c.last("_login") || c.last("_login_error"); })) return "";
+    if (message && c.last("_login_error")) *message = c.last("_login_error")->Data().GetUtfString("message");
+    return c.last("_login") ? "_login" : "_login_error";
+}
+
+std::string changePassword(Client& c, const std::string& oldPassword, const std::string& newPassword) {
+    PvObject pw;
+    pw.PutUtfString("old_password", oldPassword);
+    pw.PutUtfString("new_password", newPassword);
+    c.pvs.sendRequest("PasswordChangeRequest", pw);
+    if (!c.waitFor("PasswordChangeRequest")) return "";
+    return c.last("PasswordChangeRequest")->Data().GetUtfString("status");
+}
+
+TEST(GameServerTest, AForgottenPasswordGetsAResetCodeThatChangesItOnlyWhenRedeemed) {
+    ServerHarness server;
+    server.seed("rst@example.com", "old-pass-1", "Rst");
+    LogCapture log;
+    std::string answers[2];
+    const char* emails[] = {"rst@example.com", "nobody@example.com"};
+    for (int i = 0; i < 2; ++i) {
+        Client c(server);
+        ASSERT_TRUE(c.waitFor("_connection"));
+        PvObject p;
+        p.PutUtfString("email", emails[i]);
+        c.pvs.sendRequest("ForgetPasswordRequest", p);
+        ASSERT_TRUE(c.waitFor("ForgetPasswordRequest"));
+        answers[i] = c.last("ForgetPasswordRequest")->Data().ToString();
+    }
+    // Whoever asks learns nothing about which addresses have accounts.
+    EXPECT_EQ(answers[0], answers[1]);
+    const std::string code = log.after("password reset for rst@example.com: reset code ");
+    ASSERT_EQ(code.size(), 10u);
+    EXPECT_EQ(log.after("password reset for nobody@example.com"), "");
+
+    // Nothing changed yet: the old password still works, and so does the code.
+    EXPECT_EQ(passwordLogin(server, "rst@example.com", "old-pass-1"), "_login");
+    Client c(server);
+    ASSERT_TRUE(c.waitFor("_connection"));
+    c.pvs.login("LUDO_LOBBY", "rst@example.com", code);
+    ASSERT_TRUE(c.waitFor("ReconnectGameEvent"));
+    ASSERT_NE(c.last("_login"), nullptr);
+    EXPECT_EQ(changePassword(c, code, "new-pass-2"), "true");
+
+    // Redeemed: the new password works, the old one and the code no longer.
+    EXPECT_EQ(passwordLogin(server, "rst@example.com", "new-pass-2"), "_login");
+    EXPECT_EQ(passwordLogin(server, "rst@example.com", "old-pass-1"), "_login_error");
+    EXPECT_EQ(passwordLogin(server, "rst@example.com", code), "_login_error");
+    EXPECT_EQ(changePassword(c, code, "new-pass-3"), "false");
+    EXPECT_EQ(passwordLogin(server, "rst@example.com", "new-pass-2"), "_login");
+}
+
+TEST(GameServerTest, GuessedResetCodesLockTheAccountLikeWrongPasswords) {
+    ServerHarness server;
+    server.seed("guess@example.com", "old-pass-1", "Guess");
+    LogCapture log;
+    Client c(server);
+    ASSERT_TRUE(c.waitFor("_connection"));
+    PvObject p;
+    p.PutUtfString("email", "guess@example.com");
+    c.pvs.sendRequest("ForgetPasswordRequest", p);
+    ASSERT_TRUE(c.waitFor("ForgetPasswordRequest"));
+    const std::string code = log.after("password reset for guess@example.com: reset code ");
+    ASSERT_EQ(code.size(), 10u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(passwordLogin(server, "guess@example.com", "0000000000"), "_login_error");
+    std::string message;
+    EXPECT_EQ(passwordLogin(server, "guess@example.com", code, &message), "_login_error");
+    EXPECT_EQ(message.rfind("Too many failed sign-ins.", 0), 0u) << message;
 }
 
 TEST(GameServerTest, KeepAliveIsAnsweredAndRequestsBeforeLoginAreRefused) {
