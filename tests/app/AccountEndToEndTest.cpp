@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "LudoProcess.hpp"
+#include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
 
@@ -27,33 +28,6 @@ constexpr const char* kSignUp = "LobbyCanvas/signUpPanel/";
 constexpr const char* kMessage = "LobbyCanvas/MessageView/popUp/message";
 constexpr const char* kLogOut = "LobbyCanvas/LobbyView/TopBar/logOutButton";
 constexpr const char* kName = "LobbyCanvas/LobbyView/TopBar/fullName";
-
-std::filesystem::path writeSettings(const std::filesystem::path& dir, const ServerHarness& server) {
-    const auto& c = server.config();
-    const std::string base = "https://127.0.0.1:" + std::to_string(server.apiPort()) + "/";
-    const auto path = dir / "ludo.toml";
-    std::ofstream f(path);
-    f << "game_key = \"" << c.gameKey << "\"\n"
-      << "api_base_url = \"" << base << "api/\"\n"
-      << "api_base_url_quill = \"" << base << "quill/\"\n"
-      << "authorization_token = \"" << c.authorizationToken << "\"\n"
-      << "request_hash_key = \"" << c.requestHashKey << "\"\n"
-      << "pinned_public_key = \"" << server.tls().pin() << "\"\n"
-      << "api_key = \"" << c.apiKey << "\"\n"
-      << "store_url = \"" << base << "store/ludo\"\n"
-      << "support_email = \"support@ludo.localhost\"\n"
-      << "site_url = \"" << base << "\"\n"
-      << "cash_game = false\n"
-      << "social_password = \"e2e-social-password\"\n"
-      << "version = \"1.0\"\n"
-      << "ca_file = \"" << server.tls().certFile().string() << "\"\n";
-    return path;
-}
-
-bool isOk(const json::object& a) {
-    const auto* ok = a.if_contains("ok");
-    return ok && ok->is_bool() && ok->get_bool();
-}
 
 std::string fileText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -15,6 +15,7 @@
 #include <httplib.h>
 
 #include "LudoProcess.hpp"
+#include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
 
@@ -40,33 +41,6 @@ std::string shell(const std::string& command) {
         ::pclose(p);
     }
     return out;
-}
-
-std::filesystem::path writeSettings(const std::filesystem::path& dir, const ServerHarness& server) {
-    const auto& c = server.config();
-    const std::string base = "https://127.0.0.1:" + std::to_string(server.apiPort()) + "/";
-    const auto path = dir / "ludo.toml";
-    std::ofstream f(path);
-    f << "game_key = \"" << c.gameKey << "\"\n"
-      << "api_base_url = \"" << base << "api/\"\n"
-      << "api_base_url_quill = \"" << base << "quill/\"\n"
-      << "authorization_token = \"" << c.authorizationToken << "\"\n"
-      << "request_hash_key = \"" << c.requestHashKey << "\"\n"
-      << "pinned_public_key = \"" << server.tls().pin() << "\"\n"
-      << "api_key = \"" << c.apiKey << "\"\n"
-      << "store_url = \"" << base << "store/ludo\"\n"
-      << "support_email = \"support@ludo.localhost\"\n"
-      << "site_url = \"" << base << "\"\n"
-      << "cash_game = false\n"
-      << "social_password = \"e2e-social-password\"\n"
-      << "version = \"1.0\"\n"
-      << "ca_file = \"" << server.tls().certFile().string() << "\"\n";
-    return path;
-}
-
-bool isOk(const json::object& a) {
-    const auto* ok = a.if_contains("ok");
-    return ok && ok->is_bool() && ok->get_bool();
 }
 
 class Client {
