@@ -1,6 +1,7 @@
-// Pictures of the lobby scene as the window draws it: the lobby, each selection panel and the
-// private-table view, written to $LUDO_SCREENSHOT_DIR (scripts/screenshots.sh points it at
-// docs/screens), else into the build tree. Runs only where there is a display.
+// Pictures of the lobby scene as the window draws it: the lobby, each selection panel, the
+// private-table view and the account screens (login, sign-up, forgotten and changed password), written to
+// $LUDO_SCREENSHOT_DIR (scripts/screenshots.sh points it at docs/screens), else into the build tree. Runs
+// only where there is a display.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,9 @@
 
 #ifdef LUDO_HAVE_SDL
 
+#include "account/ChangePasswordView.hpp"
+#include "account/ForgatePasswordView.hpp"
+#include "account/LogInView.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/SceneManager.hpp"
@@ -16,6 +20,7 @@
 #include "engine/resources/Resources.hpp"
 #include "engine/services/Services.hpp"
 #include "engine/storage/Prefs.hpp"
+#include "engine/ui/InputField.hpp"
 #include "frontend/headless/HeadlessServices.hpp"
 #include "frontend/sdl/SdlBackend.hpp"
 #include "lobby/LobbyView.hpp"
@@ -52,11 +57,13 @@ protected:
         options.windowHeight = 1920;
         backend_ = ludo::frontend::SdlBackend::open(*engine_, options, error);
         ASSERT_TRUE(backend_) << error;
-        LudoGame::Application::user.emplace();
-        LudoGame::Application::user->userName = "asha";
-        LudoGame::Application::user->fullName = "Asha Rao";
-        LudoGame::Application::user->totalAmount = 1250;
-        LudoGame::Application::user->image = "3";
+        if (signedIn()) {
+            LudoGame::Application::user.emplace();
+            LudoGame::Application::user->userName = "asha";
+            LudoGame::Application::user->fullName = "Asha Rao";
+            LudoGame::Application::user->totalAmount = 1250;
+            LudoGame::Application::user->image = "3";
+        }
         Ludo::model::GameListResponse list;
         auto table = [](int id, int players, float entry, float prize) {
             Ludo::model::Game g;
@@ -72,6 +79,10 @@ protected:
         engine_->scenes().loadSceneAsync("LobbyScene");
         engine_->advance(0.5);
         ASSERT_NE(LobbyView::instance, nullptr);
+    }
+    /// The lobby behind the pictures shows a signed-in player unless a fixture says otherwise.
+    virtual bool signedIn() const {
+        return true;
     }
     void TearDown() override {
         backend_.reset();
@@ -130,6 +141,40 @@ TEST_F(LobbySceneScreenshotTest, LobbyPanelsAndPrivateTable) {
     view.privateTablePlayerShareView[0]->fill("Ravi K", "5");
     engine_->advance(0.2);
     shoot("lobby-private-table");
+}
+
+// The account screens open over a lobby without a signed-in player.
+class AccountScreenshotTest : public LobbySceneScreenshotTest {
+protected:
+    bool signedIn() const override { return false; }
+    void shootAfterOpening(const std::string& name) {
+        engine_->advance(0.6);
+        shoot(name);
+    }
+};
+
+TEST_F(AccountScreenshotTest, LoginSignUpForgottenAndChangedPassword) {
+    auto* logIn = ludo::account::LogInView::instance;
+    ASSERT_NE(logIn, nullptr);
+    LobbyView::instance->showLogInPanel();
+    engine_->advance(0.1);
+    logIn->userName->setText("asha@example.com");
+    logIn->password->setText("secret");
+    shootAfterOpening("account-login");
+    logIn->OnSignUpClick();
+    shootAfterOpening("account-sign-up");
+    LobbyView::instance->signUpPanel->setActive(false);
+    LobbyView::instance->showLogInPanel();
+    logIn->forgatePassword();
+    ludo::account::ForgatePasswordView::instance->email->setText("asha@example.com");
+    shootAfterOpening("account-forgot-password");
+    ludo::account::ForgatePasswordView::instance->gameObject().setActive(false);
+    logIn->gameObject().setActive(false);
+    auto* change = ludo::account::ChangePasswordView::instance;
+    change->show();
+    change->oldPassword->setText("secret");
+    change->newPassword->setText("new-secret");
+    shootAfterOpening("account-change-password");
 }
 
 } // namespace
