@@ -32,7 +32,12 @@ Button& playTile(GameObject& parent, const char* name, const char* sprite, const
     image(o, sprite).setCornerRadii(36, 36, 36, 36);
     auto& b = o.addComponent<Button>();
     decor(child(o, "Icon", 0, 70, 170, 170), icon);
-    text(child(o, "Title", 0, -70, 430, 70), title, 50, {.bold = true});
+    // One line that shrinks to the tile: some languages' titles are longer than the tile is wide.
+    auto& t = text(child(o, "Title", 0, -70, 430, 70), title, 50, {.bold = true});
+    t.horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    t.bestFit = true;
+    t.bestFitMaxSize = 50;
+    t.bestFitMinSize = 28;
     text(child(o, "Subtitle", 0, -135, 430, 50), subtitle, 30, {.color = Color{1, 1, 1, 0.85f}});
     return b;
 }
