@@ -32,7 +32,18 @@ Room::Room(boost::asio::io_context& io, const ServerConfig& config, Hooks hooks,
            std::string name, Category category, int seats, std::uint32_t seed)
     : io_(io), config_(config), hooks_(std::move(hooks)), game_(std::move(game)), name_(std::move(name)),
       category_(category), positions_(positionsFor(seats)), phaseStart_(std::chrono::steady_clock::now()),
-      timer_(io), random_(seed) {}
+      timer_(io), random_(seed) {
+    if (!config_.committedDice) return;
+    // A run started with a fixed dice seed repeats its tables; otherwise every table draws a fresh one.
+    std::optional<rules::DiceSeed> tableSeed =
+        config_.diceSeed ? rules::CommittedDice::derivedSeed(seed) : rules::CommittedDice::randomSeed();
+    if (!tableSeed) {
+        spdlog::error("room {}: the system's random generator gave no seed; the dice are not committed",
+                      name_);
+        return;
+    }
+    committed_.emplace(*tableSeed);
+}
 
 Room::~Room() = default;
 
@@ -116,6 +127,9 @@ json::object Room::playerList() const {
         players.push_back(playerJson(s, false));
     o["PLAYER"] = std::move(players);
     o["GAME"] = Replies::game(game_);
+    // A board that comes in after the start (a resumed one) learns the commitment here.
+    if (committed_ && phase_ != Phase::Waiting && phase_ != Phase::Countdown)
+        o["DICE_COMMITMENT"] = rules::CommittedDice::toHex(committed_->commitment());
     return o;
 }
 
@@ -232,7 +246,9 @@ void Room::startInitialising() {
     }
     spdlog::info("room {}: match starts with {} players", name_, seats_.size());
     broadcast("UPDATE_PLAYER_EVENT", playerList());
-    broadcast("INIT_GAME_STATE", Replies::result(true, "Now Initialising Your Game"));
+    json::object init = Replies::result(true, "Now Initialising Your Game");
+    if (committed_) init["DICE_COMMITMENT"] = rules::CommittedDice::toHex(committed_->commitment());
+    broadcast("INIT_GAME_STATE", init);
     schedule(config_.initSeconds, [this] { startPlaying(); });
 }
 
@@ -263,7 +279,22 @@ json::object Room::pinTurnEvent() const {
     o["message"] = "";
     o["DICE"] = std::to_string(dice_);
     o["ROOM_NAME"] = name_;
+    if (committed_) o["DICE_INDEX"] = diceIndex_;
     return o;
+}
+
+bool Room::playedByComputer(const Seat& seat) const {
+    return seat.person.bot || (config_.botTakeover && seat.status == Status::DISCONNECT);
+}
+
+json::object Room::exitMessage(std::string_view message) const {
+    json::object exit = Replies::result(true, message);
+    exit["ROOM_NAME"] = name_;
+    if (committed_) {
+        exit["DICE_COMMITMENT"] = rules::CommittedDice::toHex(committed_->commitment());
+        exit["DICE_SEED"] = rules::CommittedDice::toHex(committed_->seed());
+    }
+    return exit;
 }
 
 void Room::startTurn(std::size_t seatIndex) {
@@ -273,7 +304,7 @@ void Room::startTurn(std::size_t seatIndex) {
     movable_.clear();
     phaseStart_ = std::chrono::steady_clock::now();
     broadcast("DICE_TURN_EVENT", diceTurnEvent());
-    if (seats_[turn_].person.bot)
+    if (playedByComputer(seats_[turn_]))
         schedule(config_.botThinkSeconds, [this] { roll(); });
     else
         schedule(config_.turnSeconds, [this] { turnTimeout(); });
@@ -331,7 +362,15 @@ int Room::bestPinFor(const Seat& seat) const {
 void Room::roll() {
     if (phase_ != Phase::Playing || stage_ != Stage::Roll) return;
     Seat& seat = seats_[turn_];
-    dice_ = seat.dice.next(random_);
+    diceIndex_ = seat.rolls++;
+    dice_ = committed_ ? seat.dice.next(committed_->seat(seat.pos)) : seat.dice.next(random_);
+    if (tableRolls_++ == config_.tamperDiceRoll) {
+        dice_ = dice_ % 6 + 1;
+        spdlog::warn("room {}: roll {} changed to {} after the commitment (test operator)", name_,
+                     config_.tamperDiceRoll, dice_);
+    }
+    const bool computer = playedByComputer(seat);
+    if (computer && !seat.person.bot) ++seat.awayRolls;
     movable_ = movablePins(seat, dice_);
     stage_ = Stage::Move;
     phaseStart_ = std::chrono::steady_clock::now();
@@ -341,9 +380,9 @@ void Room::roll() {
         const bool six = dice_ == 6;
         return schedule(config_.rollShownSeconds, [this, six] { nextTurn(six); });
     }
-    if (seat.person.bot || movable_.size() == 1) {
+    if (computer || movable_.size() == 1) {
         // One choice is no choice: the server moves it, as the offline game does.
-        const int pin = seat.person.bot ? bestPinFor(seat) : movable_.front();
+        const int pin = computer ? bestPinFor(seat) : movable_.front();
         return schedule(std::max(config_.botThinkSeconds, config_.rollShownSeconds),
                         [this, pin] { move(pin); });
     }
@@ -373,6 +412,8 @@ void Room::move(int pinId) {
     const int to = from == rules::kYard ? rules::kStart : from + steps;
     const int captured = from == rules::kYard ? 0 : captureBy(seat, to);
     seat.pins[slot] = to;
+    if (!seat.person.bot && seat.status == Status::DISCONNECT)
+        seat.awayMoves.push_back({dice_, pinId, from, to, captured});
     int capturedAt = 0;
     if (captured) {
         for (Seat& other : seats_)
@@ -491,20 +532,51 @@ void Room::disconnected(std::int64_t userId) {
     if (s->status == Status::ACTIVE) s->status = Status::DISCONNECT;
     s->person.connection.reset();
     if (phase_ != Phase::Finished) broadcast("UPDATE_PLAYER_EVENT", playerList());
+    // Dropped during their own turn: the computer takes it over from here.
+    if (phase_ == Phase::Playing && &seats_[turn_] == s && playedByComputer(*s)) {
+        if (stage_ == Stage::Roll) {
+            schedule(config_.botThinkSeconds, [this] { roll(); });
+        } else if (stage_ == Stage::Move && !movable_.empty()) {
+            const int pin = bestPinFor(*s);
+            schedule(config_.botThinkSeconds, [this, pin] { move(pin); });
+        }
+    }
 }
 
 void Room::reconnected(std::int64_t userId, std::shared_ptr<GameConnection> connection) {
     Seat* s = seatOf(userId);
     if (!s || !stillPlaying(*s)) return;
+    const bool wasAway = s->status == Status::DISCONNECT;
     s->person.connection = std::move(connection);
     s->status = Status::ACTIVE;
     broadcast("UPDATE_PLAYER_EVENT", playerList());
+    // Back before the computer rolled for them: the turn is theirs again, with its full time.
+    if (wasAway && config_.botTakeover && phase_ == Phase::Playing && &seats_[turn_] == s &&
+        stage_ == Stage::Roll)
+        schedule(config_.turnSeconds, [this] { turnTimeout(); });
 }
 
 void Room::playerUpdate(std::int64_t userId) {
-    const Seat* s = seatOf(userId);
+    Seat* s = seatOf(userId);
     if (!s) return;
-    send(*s, "UPDATE_PLAYER_EVENT", playerList());
+    json::object list = playerList();
+    if (s->status == Status::ACTIVE && s->awayRolls > 0) {
+        // What the computer did for this player while they were away, told once.
+        json::array moves;
+        for (const Seat::AwayMove& m : s->awayMoves)
+            moves.push_back(json::object{{"DICE", m.dice},
+                                         {"PIN_ID", m.pinId},
+                                         {"FROM", m.from},
+                                         {"TO", m.to},
+                                         {"BYTE_PIN", m.captured}});
+        json::object away;
+        away["ROLLS"] = s->awayRolls;
+        away["MOVES"] = std::move(moves);
+        list["AWAY_MOVES"] = std::move(away);
+        s->awayRolls = 0;
+        s->awayMoves.clear();
+    }
+    send(*s, "UPDATE_PLAYER_EVENT", list);
     json::object w;
     w["CURRENT_TIME"] = elapsedSeconds();
     switch (phase_) {
@@ -527,7 +599,7 @@ void Room::playerUpdate(std::int64_t userId) {
         if (stage_ == Stage::Move) send(*s, "PIN_TURN_EVENT", pinTurnEvent());
         break;
     case Phase::Finished:
-        send(*s, "GAME_EXIT", Replies::result(true, "Game over"));
+        send(*s, "GAME_EXIT", exitMessage("Game over"));
         break;
     }
 }
@@ -584,9 +656,7 @@ void Room::finishMatch() {
     broadcast("UPDATE_PLAYER_EVENT", playerList());
     broadcast("WINNER_EVENT", json::object{{"ROOM_NAME", name_}});
     schedule(config_.exitDelaySeconds, [this] {
-        json::object exit = Replies::result(true, "Game over");
-        exit["ROOM_NAME"] = name_;
-        broadcast("GAME_EXIT", exit);
+        broadcast("GAME_EXIT", exitMessage("Game over"));
         for (Seat& s : seats_) {
             s.person.connection.reset();
             if (!s.person.bot && hooks_.released) hooks_.released(s.person.userId);

@@ -4,7 +4,10 @@
 // stage of that turn. It drives the waiting and countdown states, fills empty seats with bots after
 // a wait, runs the turn cycle with a turn timer (missed turns are counted; too many take the player
 // off the table), applies moves and captures, ranks the finishers and ends the match. Players that
-// drop keep their seat and get it back when they log in again. Runs on the server's I/O thread.
+// drop keep their seat and get it back when they log in again; meanwhile the computer opponent plays
+// for them (unless the operator turned that off) and they are told its moves when they are back.
+// The dice of a table come from a seed whose SHA-256 is sent at the start and the seed itself at the
+// end, so every player can check every face. Runs on the server's I/O thread.
 #pragma once
 
 #include <array>
@@ -15,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
@@ -22,6 +26,7 @@
 #include <boost/json/object.hpp>
 
 #include "model/Game.hpp"
+#include "offline/rules/CommittedDice.hpp"
 #include "offline/rules/DiceBag.hpp"
 #include "offline/rules/GameState.hpp"
 #include "offline/rules/SeededRandom.hpp"
@@ -103,6 +108,13 @@ private:
         bool charged = false;
         std::array<int, 4> pins{-1, -1, -1, -1};
         rules::DiceBag dice; ///< the same dice as the offline game
+        int rolls = 0;       ///< rolls of this seat so far: the index of its next face in its stream
+        /// While the computer played for this player: its rolls, and the moves it made.
+        struct AwayMove {
+            int dice = 0, pinId = 0, from = 0, to = 0, captured = 0;
+        };
+        int awayRolls = 0;
+        std::vector<AwayMove> awayMoves;
     };
     enum class Stage { Roll, Move, Animating };
 
@@ -134,6 +146,10 @@ private:
     void finishIfDecided();
     void finishMatch();
     boost::json::object diceTurnEvent() const;
+    /// The computer rolls and moves for this seat: a bot, or a dropped player while the operator wants that.
+    bool playedByComputer(const Seat& seat) const;
+    /// "GAME_EXIT" of the table's end, with the dice seed revealed.
+    boost::json::object exitMessage(std::string_view message) const;
     boost::json::object pinTurnEvent() const;
 
     [[maybe_unused]] boost::asio::io_context& io_;
@@ -148,6 +164,10 @@ private:
     std::chrono::steady_clock::time_point phaseStart_;
     boost::asio::steady_timer timer_;
     rules::SeededRandom random_;
+    /// The table's committed dice; none when the operator does not commit.
+    std::optional<rules::CommittedDice> committed_;
+    int tableRolls_ = 0; ///< rolls of the whole table so far
+    int diceIndex_ = 0;  ///< the last roll's index in its seat's stream
 
     // The turn.
     std::size_t turn_ = 0;

@@ -60,6 +60,15 @@ struct ServerConfig {
     bool bots = true;
     /// 0: random dice; otherwise a seed, so a run can be repeated.
     std::uint32_t diceSeed = 0;
+    /// Each table's dice come from a seed whose SHA-256 is sent at the start and which is revealed at
+    /// the end. Off: the dice come from the server's own generator and nothing is committed.
+    bool committedDice = true;
+    /// A seated player whose connection drops is played by the computer opponent until they are back.
+    /// Off: their turns run out and count as missed, as for anyone who does not roll.
+    bool botTakeover = true;
+    /// Tests only: the table's roll with this number (0 = the first) gets another face after the
+    /// commitment, so the clients' check must fail. Negative: never.
+    int tamperDiceRoll = -1;
 
     double startingBalance = 100.0;
 

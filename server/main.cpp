@@ -194,6 +194,13 @@ int main(int argc, char** argv) {
     app.add_option("--private-code-minutes", config.privateCodeMinutes, "Lifetime of a private table's code")
         ->capture_default_str();
     app.add_option("--dice-seed", config.diceSeed, "Seed of the dice (0: random)")->capture_default_str();
+    bool noCommittedDice = false, noBotTakeover = false;
+    app.add_flag("--no-committed-dice", noCommittedDice,
+                 "Do not commit to each table's dice seed at the start nor reveal it at the end");
+    app.add_flag("--no-bot-takeover", noBotTakeover,
+                 "A dropped player's turns run out as missed turns instead of the computer playing them");
+    app.add_option("--test-tamper-dice", config.tamperDiceRoll,
+                   "Tests only: change the face of this roll of every table (0 = first) after committing");
     app.add_option("--max-frame-bytes", config.maxFrameBytes, "Largest frame accepted")
         ->capture_default_str();
     app.add_option("--rate", config.messagesPerSecond, "Requests per second allowed per connection")
@@ -238,6 +245,8 @@ int main(int argc, char** argv) {
     if (!resolveSecrets(secrets)) return 2;
     if (!seedFile.empty() && !readSeedFile(seedFile, seeds)) return 2;
     if (noBots) config.bots = false;
+    if (noCommittedDice) config.committedDice = false;
+    if (noBotTakeover) config.botTakeover = false;
     config.apiEnabled = !noApi;
     config.devIdentityProvider = !noDevIdp;
     std::error_code ec;
