@@ -15,8 +15,10 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "match/AwayMovesNotice.hpp"
 #include "match/ChatEmojiView.hpp"
 #include "match/CongratulationView.hpp"
+#include "match/DiceProofView.hpp"
 #include "match/DisconnectView.hpp"
 #include "match/LayersMaintain.hpp"
 #include "match/LoseView.hpp"
@@ -797,7 +799,8 @@ engine::Routine BoardView::gameWaitCountdown(std::int32_t total) {
     setActive(gameWatingtimerImage, false);
 }
 
-void BoardView::initGameEvent(const PvObject&) {
+void BoardView::initGameEvent(const PvObject& param) {
+    if (DiceProofView::instance) DiceProofView::instance->onStart(param);
     isInitGameArraive = true;
     setActive(gameWatingtimerImage, false);
     setActive(waitForPlayerAndInitialiseMessage, true);
@@ -825,6 +828,8 @@ void BoardView::updatePlayers(const PvObject& param) {
     auto decoded = decodeParam<Ludo::model::GamePlayer>(param, "UPDATE_PLAYER_EVENT");
     if (!decoded) return;
     gamePlayer = std::move(*decoded);
+    if (DiceProofView::instance) DiceProofView::instance->onStart(param);
+    if (AwayMovesNotice::instance) AwayMovesNotice::instance->onSeatRefresh(param);
 
     if (gamePlayer.roomCategory == Ludo::model::GamePlayer::RoomCategory::privates) {
         if (GameImage) GameImage->sprite = engine::Resources::instance().sprite("Avtar/play-with-friend");
@@ -1038,6 +1043,7 @@ void BoardView::killBlink() {
 }
 
 void BoardView::pinTurnEvent(const PvObject& param) {
+    if (onlinePlayer && DiceProofView::instance) DiceProofView::instance->onRoll(param);
     startRoutine(pinTurn(param));
 }
 
@@ -1141,6 +1147,7 @@ void BoardView::winnerEvent(const PvObject&) {
 void BoardView::gameExitEvent(const PvObject& param) {
     engine::Prefs::instance().deleteKey(Constants::PKeys::CODE);
     const auto reply = decodeParam<Ludo::model::Responce>(param, "GAME_EXIT");
+    if (DiceProofView::instance) DiceProofView::instance->onExit(param);
     if (gamePlayer.PLAYER.size() > 1) {
         invoke([this] { showAllWinner(); }, resultDelaySeconds);
     } else if (RequirePlayerNotFoundView::instance) {

@@ -14,6 +14,7 @@
 #include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "match/CongratulationView.hpp"
+#include "match/DiceProofView.hpp"
 #include "match/PinView.hpp"
 #include "match/PlayerView.hpp"
 #include "model/Constants.hpp"
@@ -60,7 +61,18 @@ template <class E> bool has(const std::vector<rules::Event>& events) {
 
 } // namespace
 
-LocalBoardView::LocalBoardView() : random_(std::random_device{}()) {
+namespace {
+
+// A fresh seed for every game; should the system's generator give none, one from the standard library's.
+rules::DiceSeed freshSeed() {
+    if (auto seed = rules::CommittedDice::randomSeed()) return *seed;
+    engine::Log::warn("LocalBoardView: no seed from the system's random generator; using a weaker one");
+    return rules::CommittedDice::derivedSeed(std::random_device{}());
+}
+
+} // namespace
+
+LocalBoardView::LocalBoardView() : dice_(freshSeed()) {
     instance = this;
 }
 
@@ -161,6 +173,9 @@ void LocalBoardView::setlocalBoardInBegain() {
     }
     game_ = rules::Game(config);
     moveEvents_.clear();
+    rolls_ = {};
+    if (auto* proof = match::DiceProofView::instance)
+        proof->startLocal(rules::CommittedDice::toHex(dice_.commitment()));
     syncRecords();
 
     for (auto& s : b->playerViews) {
@@ -294,10 +309,15 @@ void LocalBoardView::callBotDiceClick() {
 void LocalBoardView::diceClickRequestForLocalPalyer(PlayerView& rolling) {
     BoardView* b = board();
     if (!b || seat(game_.state().playerIndex) != &rolling) return;
-    if (game_.roll(random_) != rules::StepResult::Done) return;
+    const int roller = game_.state().playerIndex;
+    if (game_.roll(dice_.seat(roller)) != rules::StepResult::Done) return;
     b->canPinClick = true;
     if (rolling.diseSpriteHolderr) rolling.diseSpriteHolderr->setInteractable(false);
     syncRecords();
+    if (auto* proof = match::DiceProofView::instance) {
+        const std::string name = rolling.playerName ? rolling.playerName->text : std::string();
+        proof->recordLocal(roller, rolls_[static_cast<std::size_t>(roller)]++, numberGot, name);
+    }
 
     // The seat's own copy of its bag, for whoever looks at the seat.
     const rules::DiceBag& bag = game_.state().bags[static_cast<std::size_t>(tmpPlayerIndex)];
@@ -425,6 +445,8 @@ void LocalBoardView::showWinScreen() {
     BoardView* b = board();
     if (b) b->killBlink();
     cancelInvokes();
+    if (auto* proof = match::DiceProofView::instance)
+        proof->revealLocal(rules::CommittedDice::toHex(dice_.seed()));
     if (auto* win = match::CongratulationView::instance)
         win->showForLocalPlayer(game_.state().config.seats, gamePlayer.PLAYER);
 }

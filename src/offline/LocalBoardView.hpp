@@ -11,6 +11,7 @@
 //                                  the captured piece is back in its yard)
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,9 +22,9 @@
 #include "engine/resources/Sprite.hpp"
 #include "model/GamePlayer.hpp"
 #include "net/PvObject.hpp"
+#include "offline/rules/CommittedDice.hpp"
 #include "offline/rules/Event.hpp"
 #include "offline/rules/Game.hpp"
-#include "offline/rules/SeededRandom.hpp"
 
 namespace ludo::engine {
 class GameObject;
@@ -105,7 +106,11 @@ public:
     bool waitingForTap() const;
     bool gameOver() const { return game_.state().phase == rules::Phase::Over; }
     /// Makes the dice repeatable (tests); call before the game begins.
-    void seedDice(std::uint32_t seed) { random_ = rules::SeededRandom(seed); }
+    void seedDice(std::uint32_t seed) {
+        dice_ = rules::CommittedDice(rules::CommittedDice::derivedSeed(seed));
+    }
+    /// The game's dice: every face comes from this seed, shown with the result so the game can be replayed.
+    const rules::CommittedDice& dice() const { return dice_; }
 
 protected:
     void awake() override;
@@ -128,7 +133,8 @@ private:
     static void loadLobby();
 
     rules::Game game_{rules::GameConfig{}};
-    rules::SeededRandom random_;
+    rules::CommittedDice dice_;
+    std::array<int, 4> rolls_{}; ///< faces handed out per seat: the index of the next one
     /// What the last move did, read when the piece arrives.
     std::vector<rules::Event> moveEvents_;
     bool begun_ = false;

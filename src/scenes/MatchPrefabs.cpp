@@ -5,8 +5,10 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
+#include "scenes/AwayMovesNoticePanel.hpp"
 #include "scenes/BoardExitPanel.hpp"
 #include "scenes/ChatPanel.hpp"
+#include "scenes/DiceProofPanel.hpp"
 #include "scenes/DisconnectPanel.hpp"
 #include "scenes/MatchControls.hpp"
 #include "scenes/PlayerNotFoundPanel.hpp"
@@ -51,6 +53,8 @@ void buildMatchPanels(GameObject& canvas, BoardView& board) {
     buildBoardExitPanel(canvas, board);
     buildCongratulationPanel(canvas);
     buildLosePanel(canvas);
+    buildDiceProofPanel(canvas);
+    if (!board.offlineBoard) buildAwayMovesNotice(canvas);
     buildRequirePlayerNotFoundView(canvas);
     // Only a table can be lost or resumed: the offline boards carry no disconnect overlay.
     if (!board.offlineBoard) buildDisconnectPanel(canvas);

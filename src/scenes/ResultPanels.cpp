@@ -9,6 +9,7 @@
 #include "engine/ui/Text.hpp"
 #include "match/CongratulationView.hpp"
 #include "match/LoseView.hpp"
+#include "scenes/DiceProofPanel.hpp"
 #include "scenes/MatchControls.hpp"
 #include "scenes/SceneKit.hpp"
 
@@ -54,6 +55,7 @@ View& resultScreen(GameObject& canvas, const char* name, const char* title, cons
                   view.playersChips);
     view.backButton =
         &labelButton(panel, "BackButton", "Ui/button-green", "Lobby", 0, -540, 460, 130, matchButton());
+    addDiceProofMark(panel);
     root.setActive(false);
     return view;
 }

@@ -1,8 +1,12 @@
 // Online play end to end: real `ludo` processes, driven over their automation driver, against the
 // reference operator (game server and HTTPS API) on loopback ports.
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -483,6 +487,270 @@ TEST_F(OnlineEndToEndTest, AClientPinningAnotherKeyNeverReachesTheGameServerWhil
     EXPECT_TRUE(hana.click("LobbyCanvas/LobbyView/PlayOnline"));
     const auto shown = hana.waitUntil("LobbyCanvas/selectColorAndPlayerPanel", "activeInHierarchy", true, 10);
     EXPECT_TRUE(isOk(shown)) << errorOf(shown);
+}
+
+// --- committed dice and play for dropped players -------------------------------------------------------
+
+std::string textAt(OnlineClient& c, const std::string& path) {
+    const auto o = c.get(path);
+    const auto* t = o.if_contains("text");
+    return t && t->is_string() ? std::string(t->get_string()) : std::string();
+}
+
+std::string withoutBreaks(std::string s) {
+    std::erase(s, '\n');
+    return s;
+}
+
+// The result screen a finished client shows.
+std::string resultScreen(OnlineClient::Result r) {
+    return r == OnlineClient::Result::won ? "BoardCanvas/CongratulationView" : "BoardCanvas/LoseView";
+}
+
+struct SeatFaces {
+    int seat = -1;
+    std::string faces; // one digit per roll
+};
+
+// The dice panel as a client shows it: commitment, seed, and the faces of every seat.
+struct DiceProof {
+    std::string mark, status, commitment, seed;
+    std::vector<SeatFaces> seats;
+};
+
+DiceProof readDiceProof(OnlineClient& c, OnlineClient::Result r) {
+    DiceProof p;
+    const std::string mark = resultScreen(r) + "/popUp/DiceProofMark";
+    EXPECT_TRUE(flag(c.get(mark), "activeInHierarchy")) << c.name() << ": no dice mark on the result screen";
+    p.mark = textAt(c, mark + "/Label");
+    EXPECT_TRUE(c.click(mark)) << c.name() << ": the dice mark cannot be pressed";
+    const std::string panel = "BoardCanvas/DiceProofPanel";
+    EXPECT_TRUE(flag(c.get(panel), "activeInHierarchy")) << c.name() << ": the dice panel did not open";
+    p.status = textAt(c, panel + "/popUp/Status");
+    p.commitment = withoutBreaks(textAt(c, panel + "/popUp/Commitment"));
+    p.seed = withoutBreaks(textAt(c, panel + "/popUp/Seed"));
+    static const std::regex row(R"(\(seat (\d)\): (\d+) rolls[^\n]*\n([1-6]*))");
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = panel + "/popUp/Seat" + std::to_string(i);
+        if (!flag(c.get(path), "activeInHierarchy")) continue;
+        const std::string t = textAt(c, path);
+        std::smatch m;
+        if (!std::regex_search(t, m, row)) {
+            ADD_FAILURE() << c.name() << ": unreadable seat row: " << t;
+            continue;
+        }
+        SeatFaces s{std::stoi(m[1]), m[3]};
+        EXPECT_EQ(s.faces.size(), std::stoul(m[2])) << t;
+        p.seats.push_back(s);
+    }
+    return p;
+}
+
+// ludo-wire's replay of one seat, as its output line.
+std::string replayWithTool(const std::string& seed, const std::string& commitment, int seat,
+                           std::size_t count) {
+    const std::string cmd = std::string(LUDO_BINARY_DIR) + "/tools/ludo-wire dice --seed " + seed +
+                            " --commitment " + commitment + " --seat " + std::to_string(seat) + " --count " +
+                            std::to_string(count);
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+std::string spaced(const std::string& digits) {
+    std::string s;
+    for (char d : digits)
+        (s += ' ') += d;
+    return s;
+}
+
+TEST_F(OnlineEndToEndTest, BothClientsOfAPlayedTableSeeTheirDiceVerifiedAndTheToolReplaysTheSameFaces) {
+    ServerHarness server(operatorConfig(false), true);
+    const auto settings = writeSettings(dir_.path(), server);
+    OnlineClient ivy("ivy", settings, server.seed("ivy@e2e.test", "ivy-secret", "Ivy E2e"));
+    OnlineClient jon("jon", settings, server.seed("jon@e2e.test", "jon-secret", "Jon E2e"));
+    ivy.reachLobbySignedIn();
+    jon.reachLobbySignedIn();
+    ivy.joinTwoPlayerTable();
+    jon.joinTwoPlayerTable();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto results = playOut({&ivy, &jon});
+    ASSERT_NE(results[0], OnlineClient::Result::none);
+    ASSERT_NE(results[1], OnlineClient::Result::none);
+    const DiceProof a = readDiceProof(ivy, results[0]);
+    const DiceProof b = readDiceProof(jon, results[1]);
+    for (const DiceProof* p : {&a, &b}) {
+        EXPECT_EQ(p->mark, "Dice verified");
+        EXPECT_NE(p->status.find("Dice verified"), std::string::npos) << p->status;
+        EXPECT_EQ(p->commitment.size(), 64u);
+        EXPECT_EQ(p->seed.size(), 64u);
+        ASSERT_EQ(p->seats.size(), 2u) << "a two-player table rolls for two seats";
+    }
+    // One table: the same commitment and seed, and both boards saw the same faces.
+    EXPECT_EQ(a.commitment, b.commitment);
+    EXPECT_EQ(a.seed, b.seed);
+    for (std::size_t i = 0; i < a.seats.size(); ++i) {
+        EXPECT_EQ(a.seats[i].seat, b.seats[i].seat);
+        EXPECT_EQ(a.seats[i].faces, b.seats[i].faces) << "seat " << a.seats[i].seat;
+        ASSERT_FALSE(a.seats[i].faces.empty());
+        // Anyone with the revealed seed gets the same faces out of the tool.
+        EXPECT_EQ(replayWithTool(a.seed, a.commitment, a.seats[i].seat, a.seats[i].faces.size()),
+                  "commitment: matches\nseat " + std::to_string(a.seats[i].seat) + ":" +
+                      spaced(a.seats[i].faces) + "\n");
+    }
+}
+
+TEST_F(OnlineEndToEndTest, AFaceChangedAfterTheCommitmentFailsTheCheckOnBothClients) {
+    auto config = operatorConfig(false);
+    config.tamperDiceRoll = 4; // the fifth roll of the table
+    ServerHarness server(config, true);
+    const auto settings = writeSettings(dir_.path(), server);
+    OnlineClient kim("kim", settings, server.seed("kim@e2e.test", "kim-secret", "Kim E2e"));
+    OnlineClient lou("lou", settings, server.seed("lou@e2e.test", "lou-secret", "Lou E2e"));
+    kim.reachLobbySignedIn();
+    lou.reachLobbySignedIn();
+    kim.joinTwoPlayerTable();
+    lou.joinTwoPlayerTable();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto results = playOut({&kim, &lou});
+    ASSERT_NE(results[0], OnlineClient::Result::none);
+    ASSERT_NE(results[1], OnlineClient::Result::none);
+    for (auto [c, r] : {std::pair{&kim, results[0]}, std::pair{&lou, results[1]}}) {
+        const DiceProof p = readDiceProof(*c, r);
+        EXPECT_EQ(p.mark, "Dice check failed") << c->name();
+        EXPECT_NE(p.status.find("FAILED"), std::string::npos) << c->name() << ": " << p.status;
+        // The seed itself is the committed one; the face is what gives the operator away.
+        EXPECT_NE(p.status.find("the seed gives"), std::string::npos) << c->name() << ": " << p.status;
+        EXPECT_EQ(p.seed.size(), 64u);
+    }
+}
+
+// What a restarted client is told when its board asks for the seats again: the first seat refresh
+// after its board's request, with the client's own entry.
+struct Resumed {
+    json::object list;
+    json::object me;
+};
+
+std::optional<Resumed> firstSeatRefresh(OnlineClient& c) {
+    bool asked = false;
+    for (int i = 0; i < 100; ++i) {
+        const auto a = c.ask({{"cmd", "net"}});
+        if (const auto* ms = a.if_contains("messages"); ms && ms->is_array()) {
+            for (const auto& m : ms->get_array()) {
+                const auto& o = m.get_object();
+                asked |= o.at("dir") == "sent" && o.at("cmd") == "PlayerUpdateRequest";
+                if (!asked || o.at("dir") != "received" || o.at("cmd") != "UPDATE_PLAYER_EVENT") continue;
+                Resumed r;
+                r.list = o.at("param").get_object();
+                for (const auto& p : r.list.at("PLAYER").get_array())
+                    if (!p.at("userName").get_string().starts_with("bot-")) r.me = p.get_object();
+                return r;
+            }
+        }
+        c.waitUntil("BoardCanvas", "exists", false, 0.1);
+    }
+    return std::nullopt;
+}
+
+// The operator's timings run 15 times faster than a real table's (2 s turns instead of 30 s), so the 8 s
+// a client stays away here stand for two minutes.
+server::ServerConfig awayConfig(bool takeover) {
+    auto c = operatorConfig(true);
+    c.turnSeconds = 2;
+    c.botThinkSeconds = 0.25;
+    c.maxMissedTurns = 100; // missed turns are counted, but nobody is taken off the table meanwhile
+    c.botTakeover = takeover;
+    return c;
+}
+constexpr auto kAway = std::chrono::seconds(8);
+
+void playUntilMoved(OnlineClient& c) {
+    const auto end = std::chrono::steady_clock::now() + kMatchLimit;
+    while ((c.rolls() == 0 || c.moves() == 0) && std::chrono::steady_clock::now() < end)
+        ASSERT_EQ(c.step(), OnlineClient::Result::none) << "the match ended before " << c.name() << " played";
+    ASSERT_GT(c.moves(), 0);
+}
+
+TEST_F(OnlineEndToEndTest, AClientAwayForTwoMinutesFindsItsPiecesMovedByTheComputerAndIsToldSo) {
+    ServerHarness server(awayConfig(true), true);
+    const auto settings = writeSettings(dir_.path(), server);
+    OnlineClient mae("mae", settings, server.seed("mae@e2e.test", "mae-secret", "Mae E2e"));
+    mae.reachLobbySignedIn();
+    mae.joinTwoPlayerTable();
+    ASSERT_FALSE(HasFatalFailure());
+    playUntilMoved(mae);
+    ASSERT_FALSE(HasFatalFailure());
+
+    mae.killHard();
+    std::this_thread::sleep_for(kAway);
+    mae.forgetReceived();
+    mae.start();
+    ASSERT_TRUE(isOk(mae.waitScene("Board", 30)));
+    const auto resumed = firstSeatRefresh(mae);
+    ASSERT_TRUE(resumed.has_value()) << "no seat refresh after the restart";
+    ASSERT_FALSE(resumed->me.empty()) << json::serialize(resumed->list);
+    const auto* away = resumed->list.if_contains("AWAY_MOVES");
+    ASSERT_NE(away, nullptr) << "no account of the computer's moves: " << json::serialize(resumed->list);
+    const auto& moves = away->at("MOVES").as_array();
+    EXPECT_GT(away->at("ROLLS").to_number<int>(), 0);
+    ASSERT_FALSE(moves.empty()) << json::serialize(*away);
+    // Each piece the computer moved stands where its last move took it (or in the yard, captured since).
+    EXPECT_EQ(resumed->me.at("noOfSkipTurn"), 0) << "the computer's turns counted as missed";
+    for (const auto& pin : resumed->me.at("pins").as_array()) {
+        int last = INT_MIN;
+        for (const auto& m : moves)
+            if (m.at("PIN_ID") == pin.at("id")) last = m.at("TO").to_number<int>();
+        if (last == INT_MIN) continue;
+        const int at = pin.at("currentPosition").to_number<int>();
+        EXPECT_TRUE(at == last || at == -1)
+            << "pin " << pin.at("id") << " at " << at << ", moved to " << last;
+    }
+    // The notice on the board.
+    EXPECT_TRUE(flag(mae.get("BoardCanvas/AwayMovesNotice"), "activeInHierarchy"));
+    const std::string notice = textAt(mae, "BoardCanvas/AwayMovesNotice/Text");
+    EXPECT_TRUE(notice.starts_with("While you were away the computer played for you: ")) << notice;
+    EXPECT_NE(notice.find(std::to_string(moves.size()) + (moves.size() == 1 ? " move." : " moves.")),
+              std::string::npos)
+        << notice;
+    // And the match runs on with mae rolling again.
+    const int before = mae.rolls();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (mae.rolls() == before && std::chrono::steady_clock::now() < end)
+        ASSERT_EQ(mae.step(), OnlineClient::Result::none) << "the match ended while mae was away";
+    EXPECT_GT(mae.rolls(), before);
+}
+
+TEST_F(OnlineEndToEndTest, WithoutTheComputerPlayingForThemAnAbsentClientsTurnsRunOutAsMissedTurns) {
+    ServerHarness server(awayConfig(false), true);
+    const auto settings = writeSettings(dir_.path(), server);
+    OnlineClient ned("ned", settings, server.seed("ned@e2e.test", "ned-secret", "Ned E2e"));
+    ned.reachLobbySignedIn();
+    ned.joinTwoPlayerTable();
+    ASSERT_FALSE(HasFatalFailure());
+    playUntilMoved(ned);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ned.killHard();
+    std::this_thread::sleep_for(kAway);
+    ned.forgetReceived();
+    ned.start();
+    ASSERT_TRUE(isOk(ned.waitScene("Board", 30)));
+    const auto resumed = firstSeatRefresh(ned);
+    ASSERT_TRUE(resumed.has_value()) << "no seat refresh after the restart";
+    ASSERT_FALSE(resumed->me.empty()) << json::serialize(resumed->list);
+    EXPECT_FALSE(resumed->list.contains("AWAY_MOVES")) << json::serialize(resumed->list);
+    // 8 s of 2 s turns, the bot's turns between: at least two of ned's ran out.
+    EXPECT_GE(resumed->me.at("noOfSkipTurn").to_number<int>(), 2) << json::serialize(resumed->me);
+    ned.advance(0.5);
+    EXPECT_FALSE(flag(ned.get("BoardCanvas/AwayMovesNotice"), "activeInHierarchy"));
 }
 
 } // namespace

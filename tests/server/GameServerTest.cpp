@@ -13,7 +13,9 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +35,7 @@
 #include "model/RecordCodec.hpp"
 #include "model/User.hpp"
 #include "net/PvArray.hpp"
+#include "offline/rules/CommittedDice.hpp"
 #include "server/WireCodec.hpp"
 #include "tests/server/ServerHarness.hpp"
 
@@ -1243,3 +1246,112 @@ TEST(GameServerTest, TheDescriptorLimitIsRaisedToTheHardOneAndTheCapKeepsDescrip
 }
 
 } // namespace
+
+namespace committed {
+
+using ludo::rules::CommittedDice;
+
+struct DiceCase {
+    const char* name;
+    bool committed;
+    int tamperRoll; // -1: honest
+};
+
+class CommittedDiceTable : public ::testing::TestWithParam<DiceCase> {};
+
+// A bot-filled table of four played out: what the players were sent at the start, at every roll and
+// at the end.
+TEST_P(CommittedDiceTable, EveryFaceIsTheCommittedSeedsReplayAtItsIndexOrTheOperatorIsCaught) {
+    const DiceCase& k = GetParam();
+    ServerConfig config = ludo::server::testing::fastConfig();
+    config.committedDice = k.committed;
+    config.tamperDiceRoll = k.tamperRoll;
+    // The client's player only watches: its turns run out at once and never take it off the table,
+    // so the bots play the match to its end.
+    config.turnSeconds = 0.05;
+    config.maxMissedTurns = 1000000;
+    ServerHarness server(config);
+    const std::string token = server.seed("dice@example.com", "secret-1", "Dice");
+    Client c(server);
+    ASSERT_TRUE(c.loginByToken(token));
+    PvObject join;
+    join.PutInt("GAME_ID", 4);
+    join.PutUtfString("JOIN_TYPE", "PLAYER");
+    c.pvs.sendRequest("JoinRoomRequest", join);
+    ASSERT_TRUE(c.until([&] { return c.last("GAME_EXIT") != nullptr; }, std::chrono::seconds(120)));
+
+    const auto* init = c.last("INIT_GAME_STATE");
+    const auto* exit = c.last("GAME_EXIT");
+    ASSERT_TRUE(init && exit);
+    if (!k.committed) {
+        // Today's messages exactly: nothing committed, nothing revealed, no roll numbers.
+        EXPECT_FALSE(init->Data().ContainsKey("DICE_COMMITMENT"));
+        EXPECT_FALSE(exit->Data().ContainsKey("DICE_SEED"));
+        const bool numbered = std::any_of(c.events.begin(), c.events.end(), [](const auto& e) {
+            return e.Command == "PIN_TURN_EVENT" && e.Data().ContainsKey("DICE_INDEX");
+        });
+        EXPECT_FALSE(numbered);
+        return;
+    }
+    const auto commitment = CommittedDice::fromHex(init->Data().GetUtfString("DICE_COMMITMENT"));
+    const auto seed = CommittedDice::fromHex(exit->Data().GetUtfString("DICE_SEED"));
+    ASSERT_TRUE(commitment && seed) << everything(c);
+    EXPECT_EQ(CommittedDice::commitmentOf(*seed), *commitment);
+    EXPECT_EQ(exit->Data().GetUtfString("DICE_COMMITMENT"), init->Data().GetUtfString("DICE_COMMITMENT"));
+
+    std::map<int, std::vector<int>> faces; // seat position -> faces in roll order
+    int rolls = 0, wrong = 0, wrongAt = -1;
+    for (const auto& e : c.events) {
+        if (e.Command != "PIN_TURN_EVENT") continue;
+        const int pos = e.Data().GetPvObject("PLAYER").GetInt("pos");
+        auto& seat = faces[pos];
+        ASSERT_EQ(e.Data().GetInt("DICE_INDEX"), static_cast<int>(seat.size()))
+            << "rolls of a seat are numbered in order";
+        seat.push_back(e.Data().GetInt("DICE"));
+        const auto replay = CommittedDice::replay(*seed, pos, seat.size());
+        if (replay.back() != seat.back()) {
+            ++wrong;
+            wrongAt = rolls;
+        }
+        ++rolls;
+    }
+    EXPECT_EQ(faces.size(), 3u) << "the three bots rolled";
+    EXPECT_GT(rolls, 40);
+    if (k.tamperRoll < 0) {
+        EXPECT_EQ(wrong, 0);
+    } else {
+        EXPECT_EQ(wrong, 1);
+        EXPECT_EQ(wrongAt, k.tamperRoll);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameServer, CommittedDiceTable,
+                         ::testing::Values(DiceCase{"committed", true, -1}, DiceCase{"tampered", true, 7},
+                                           DiceCase{"not_committed", false, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two tables never share a seed when the operator runs without a fixed dice seed.
+TEST(CommittedDiceSeeds, EveryTableDrawsAFreshSeed) {
+    ServerConfig config = ludo::server::testing::fastConfig();
+    config.diceSeed = 0;
+    ServerHarness server(config);
+    std::set<std::string> seeds;
+    for (int i = 0; i < 2; ++i) {
+        const std::string email = "fresh" + std::to_string(i) + "@example.com";
+        const std::string token = server.seed(email, "secret-1", "Fresh");
+        Client c(server);
+        ASSERT_TRUE(c.loginByToken(token));
+        autoPlay(c, email);
+        PvObject join;
+        join.PutInt("GAME_ID", 4);
+        join.PutUtfString("JOIN_TYPE", "PLAYER");
+        c.pvs.sendRequest("JoinRoomRequest", join);
+        ASSERT_TRUE(c.until([&] { return c.last("INIT_GAME_STATE") != nullptr; }, std::chrono::seconds(30)));
+        seeds.insert(c.last("INIT_GAME_STATE")->Data().GetUtfString("DICE_COMMITMENT"));
+    }
+    // Different commitments: different seeds.
+    EXPECT_EQ(seeds.size(), 2u);
+    EXPECT_EQ(seeds.count(""), 0u);
+}
+
+} // namespace committed

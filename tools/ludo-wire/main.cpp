@@ -5,6 +5,8 @@
 //   ludo-wire frame               payload on stdin -> 4-byte big-endian length + payload
 //   ludo-wire unframe             frames on stdin -> one payload per line
 //   ludo-wire dump --key K [FILE] frames from FILE or stdin -> command and parameters per message
+//   ludo-wire dice --seed S --commitment C --count N [--seat P]...
+//                                 a table's revealed dice seed -> the faces of each seat, replayed
 //
 // The key can also come from --key-file or $LUDO_GAME_KEY, which keeps it out of the shell history
 // and the process list. dump masks passwords and tokens unless --show-secrets is given.
@@ -16,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -23,6 +26,7 @@
 #include "engine/core/Log.hpp"
 #include "net/CryptoUtils.hpp"
 #include "net/PvServer.hpp"
+#include "offline/rules/CommittedDice.hpp"
 
 namespace {
 
@@ -90,6 +94,34 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// Replays a table's dice from its revealed seed, after checking it against the commitment sent at the
+// start, exactly as the client does.
+int replayDice(const std::string& seedHex, const std::string& commitmentHex, const std::vector<int>& seats,
+               std::size_t count) {
+    using ludo::rules::CommittedDice;
+    const auto seed = CommittedDice::fromHex(trimmed(seedHex));
+    if (!seed) return fail("the seed must be 64 hex digits");
+    const std::string digest = CommittedDice::toHex(CommittedDice::commitmentOf(*seed));
+    if (!commitmentHex.empty()) {
+        const auto commitment = CommittedDice::fromHex(trimmed(commitmentHex));
+        if (!commitment) return fail("the commitment must be 64 hex digits");
+        if (CommittedDice::toHex(*commitment) != digest) {
+            std::cout << "commitment: MISMATCH (SHA-256 of the seed is " << digest << ")\n";
+            return 3;
+        }
+        std::cout << "commitment: matches\n";
+    } else {
+        std::cout << "commitment: " << digest << " (not checked: no --commitment given)\n";
+    }
+    for (int seat : seats) {
+        std::cout << "seat " << seat << ":";
+        for (int face : CommittedDice::replay(*seed, seat, count))
+            std::cout << ' ' << face;
+        std::cout << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -126,7 +158,21 @@ int main(int argc, char** argv) {
     dump->add_option("--max-frame", maxFrame, "largest frame accepted, in bytes")->capture_default_str();
     dump->add_flag("--show-secrets", showSecrets, "do not mask passwords and tokens");
 
+    auto* dice =
+        app.add_subcommand("dice", "replay a table's dice from its revealed seed and print the faces");
+    std::string seedHex, commitmentHex;
+    std::vector<int> diceSeats{0, 1, 2, 3};
+    std::size_t diceCount = 0;
+    dice->add_option("--seed", seedHex, "the seed revealed at the end of the table (64 hex digits)")
+        ->required();
+    dice->add_option("--commitment", commitmentHex,
+                     "the commitment sent at the start (64 hex digits); the seed must hash to it");
+    dice->add_option("--seat", diceSeats, "the seat positions (pos, 0-3) to replay; default all four")
+        ->check(CLI::Range(0, 3));
+    dice->add_option("--count", diceCount, "faces per seat")->required()->check(CLI::Range(1, 100000));
+
     CLI11_PARSE(app, argc, argv);
+    if (*dice) return replayDice(seedHex, commitmentHex, diceSeats, diceCount);
 
     std::string error;
     const auto needCodec = [&]() -> std::optional<Codec> {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net/ShellRun.hpp"
+#include "offline/rules/CommittedDice.hpp"
 
 namespace {
 
@@ -81,3 +82,53 @@ TEST(LudoWireTest, DumpPrintsEveryMessageMaskedAndReportsBadOnes) {
 }
 
 } // namespace
+
+namespace dice {
+
+TEST(LudoWireDiceTest, ReplaysTheSeatsFacesAfterCheckingTheSeedAgainstTheCommitment) {
+    const std::string seedHex = "00112233445566778899aabbccddeeff0123456789abcdef0f1e2d3c4b5a6978";
+    // The commitment as sha256sum computes it from the seed's bytes.
+    const auto digest = runTool("xxd -r -p | sha256sum | cut -c1-64", seedHex);
+    ASSERT_TRUE(digest.has_value());
+    const std::string commitment = digest->substr(0, 64);
+    const auto seed = ludo::rules::CommittedDice::fromHex(seedHex);
+    ASSERT_TRUE(seed.has_value());
+
+    auto facesOf = [&](int seat, std::size_t n) {
+        std::string line = "seat " + std::to_string(seat) + ":";
+        for (int f : ludo::rules::CommittedDice::replay(*seed, seat, n))
+            line += " " + std::to_string(f);
+        return line + "\n";
+    };
+    const auto out = runToolWithStatus(wire() + " dice --seed " + seedHex + " --commitment " + commitment +
+                                           " --seat 0 --seat 2 --count 25",
+                                       "");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.out, "commitment: matches\n" + facesOf(0, 25) + facesOf(2, 25));
+    // Without seats named, all four; the commitment is then printed for the reader to compare.
+    const auto all = runTool(wire() + " dice --seed " + seedHex + " --count 3", "");
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(*all, "commitment: " + commitment + " (not checked: no --commitment given)\n" + facesOf(0, 3) +
+                        facesOf(1, 3) + facesOf(2, 3) + facesOf(3, 3));
+
+    struct Refused {
+        std::string args;
+        int status;
+    };
+    std::string otherCommitment = commitment;
+    otherCommitment[0] = otherCommitment[0] == '0' ? '1' : '0';
+    const Refused refused[] = {
+        {"--seed " + seedHex + " --commitment " + otherCommitment + " --count 5", 3}, // a seed chosen later
+        {"--seed " + seedHex.substr(2) + " --count 5", 1},                            // too short
+        {"--seed " + seedHex + " --commitment xyz --count 5", 1},                     // not hex
+        {"--seed " + seedHex + " --count 5 --seat 4", 105},                           // no such seat
+        {"--count 5", 106},                                                           // no seed
+    };
+    for (const auto& r : refused) {
+        const auto res = runToolWithStatus(wire() + " dice " + r.args, "");
+        EXPECT_EQ(res.status, r.status) << r.args;
+        EXPECT_EQ(res.out.find("seat "), std::string::npos) << r.args << ": faces printed anyway";
+    }
+}
+
+} // namespace dice
