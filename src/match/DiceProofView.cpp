@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/resources/Resources.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
@@ -16,8 +17,9 @@ DiceProofView* DiceProofView::instance = nullptr;
 
 namespace {
 
-const engine::Color kVerified = engine::Color::rgba8(45, 176, 79);
-const engine::Color kFailed = engine::Color::rgba8(214, 40, 40);
+// Bright enough to read on the dark panel.
+const engine::Color kVerified = engine::Color::rgba8(96, 224, 120);
+const engine::Color kFailed = engine::Color::rgba8(255, 110, 96);
 
 // 64 hex digits in two lines of 32, so they fit the panel at a readable size.
 std::string twoLines(const std::string& hex) {
@@ -92,9 +94,13 @@ void DiceProofView::refresh() {
     const auto outcome = ledger_.outcome();
     const bool verified = outcome == DiceLedger::Outcome::verified;
     for (const Mark& m : marks_) {
-        if (m.root) m.root->setActive(outcome != DiceLedger::Outcome::pending);
+        if (m.root) {
+            m.root->setActive(outcome != DiceLedger::Outcome::pending);
+            m.root->setAsLastSibling(); // over the screen's decorations
+        }
         if (m.label) m.label->text = verified ? "Dice verified" : "Dice check failed";
-        if (m.badge) m.badge->color = verified ? kVerified : kFailed;
+        if (m.badge)
+            m.badge->sprite = engine::Resources::instance().sprite(verified ? "Ui/button-green" : "Ui/button-red");
     }
     if (statusText) {
         statusText->text = verified ? "Dice verified: every face came from the committed seed"
@@ -110,9 +116,9 @@ void DiceProofView::refresh() {
         const auto c = DiceLedger::counts(seat);
         // The seat position is the one a replay needs (ludo-wire dice --seat).
         std::string line = (seat.name.empty() ? std::string("Player") : seat.name) + " (seat " +
-                           std::to_string(pos) + "): " + std::to_string(seat.rolls.size()) + " rolls  ";
+                           std::to_string(pos) + "): " + std::to_string(seat.rolls.size()) + " rolls\n";
         for (int f = 1; f <= 6; ++f)
-            line += " " + std::to_string(f) + "x" + std::to_string(c[static_cast<std::size_t>(f)]);
+            line += (f > 1 ? "    " : "") + std::to_string(f) + ": " + std::to_string(c[static_cast<std::size_t>(f)]);
         line += "\n";
         for (const auto& r : seat.rolls)
             line += std::to_string(r.face);

@@ -18,10 +18,10 @@ using namespace kit;
 
 void addDiceProofMark(GameObject& resultPopUp) {
     // Top right of the pop-up, clear of the art and the rows; a finger-sized target.
-    GameObject& mark = child(resultPopUp, "DiceProofMark", 330, 585, 300, 150);
-    image(mark, "", {.color = engine::Color::rgba8(45, 176, 79)});
+    GameObject& mark = child(resultPopUp, "DiceProofMark", 322, 550, 270, 150);
+    image(mark, "Ui/button-green");
     mark.addComponent<engine::Button>();
-    text(child(mark, "Label", 0, 2, 280, 120), "Dice verified", 36, {.bold = true});
+    text(child(mark, "Label", 0, 4, 262, 120), "Dice verified", 36, {.bold = true});
     mark.setActive(false);
 }
 
@@ -34,8 +34,8 @@ match::DiceProofView& buildDiceProofPanel(GameObject& canvas) {
     text(child(panel, "Title", 0, 840, 900, 90), "Dice check", 56, {.bold = true});
     view.statusText = &text(child(panel, "Status", 0, 740, 940, 110), "", 38, {.bold = true});
 
-    const TextOptions label{.alignment = TextAnchor::MiddleLeft, .color = kInk, .bold = true};
-    const TextOptions value{.alignment = TextAnchor::MiddleLeft, .color = kInk};
+    const TextOptions label{.alignment = TextAnchor::MiddleLeft, .color = kGold, .bold = true};
+    const TextOptions value{.alignment = TextAnchor::MiddleLeft};
     text(child(panel, "CommitmentLabel", 0, 655, 940, 50), "Commitment (SHA-256 of the seed)", 36, label);
     view.commitmentText = &text(child(panel, "Commitment", 0, 565, 940, 110), "", 36, value);
     text(child(panel, "SeedLabel", 0, 475, 940, 50), "Seed", 36, label);
@@ -44,7 +44,7 @@ match::DiceProofView& buildDiceProofPanel(GameObject& canvas) {
     float y = 200;
     for (int i = 0; i < 4; ++i, y -= 230) {
         auto& t = text(child(panel, "Seat" + std::to_string(i), 0, y, 940, 220), "", 36,
-                       {.alignment = TextAnchor::UpperLeft, .color = kInk});
+                       {.alignment = TextAnchor::UpperLeft});
         t.gameObject().setActive(false);
         view.seatTexts.push_back(&t);
     }
