@@ -100,7 +100,8 @@ void DiceProofView::refresh() {
         }
         if (m.label) m.label->text = verified ? "Dice verified" : "Dice check failed";
         if (m.badge)
-            m.badge->sprite = engine::Resources::instance().sprite(verified ? "Ui/button-green" : "Ui/button-red");
+            m.badge->sprite =
+                engine::Resources::instance().sprite(verified ? "Ui/button-green" : "Ui/button-red");
     }
     if (statusText) {
         statusText->text = verified ? "Dice verified: every face came from the committed seed"
@@ -118,7 +119,8 @@ void DiceProofView::refresh() {
         std::string line = (seat.name.empty() ? std::string("Player") : seat.name) + " (seat " +
                            std::to_string(pos) + "): " + std::to_string(seat.rolls.size()) + " rolls\n";
         for (int f = 1; f <= 6; ++f)
-            line += (f > 1 ? "    " : "") + std::to_string(f) + ": " + std::to_string(c[static_cast<std::size_t>(f)]);
+            line += (f > 1 ? "    " : "") + std::to_string(f) + ": " +
+                    std::to_string(c[static_cast<std::size_t>(f)]);
         line += "\n";
         for (const auto& r : seat.rolls)
             line += std::to_string(r.face);

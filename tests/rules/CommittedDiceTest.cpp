@@ -233,6 +233,12 @@ TEST(CommittedDiceStatisticsTest, HundredThousandCommittedTablesRollLikeTheBagOn
         return *reference;
     });
     ASSERT_EQ(committed.sequences, 4 * kTables);
+    std::printf("faces 1-6, committed / bag:");
+    for (int f = 1; f <= 6; ++f)
+        std::printf(" %.5f/%.5f", committed.faceMean[static_cast<std::size_t>(f)],
+                    bag.faceMean[static_cast<std::size_t>(f)]);
+    std::printf("\nsix after six: %.5f / %.5f (standard errors %.5f, %.5f)\n", committed.sixAfterSix,
+                bag.sixAfterSix, committed.sixAfterSixSe, bag.sixAfterSixSe);
     EXPECT_TRUE(sameDice(committed, bag));
     // The bag's own shape shows in both: it never hands out three sixes in a row, so a six after a six
     // is rarer than one in six, and the forced third-roll six lifts the sixes above the other faces.

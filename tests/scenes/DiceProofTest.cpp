@@ -51,8 +51,7 @@ protected:
 
     void startTable(ScriptedPeer& peer) {
         joinAs(peer, "alice", "2playerToggle");
-        deliver(peer, "UPDATE_PLAYER_EVENT",
-                refresh({{"alice", 0, 3, {}, 1, 10}, {"bob", 2, 4}}, false));
+        deliver(peer, "UPDATE_PLAYER_EVENT", refresh({{"alice", 0, 3, {}, 1, 10}, {"bob", 2, 4}}, false));
     }
 
     std::string markText(const char* screen) {
@@ -74,13 +73,13 @@ TEST_F(DiceProofTest, TheResultScreensSayWhetherTheFacesShownCameFromTheRevealed
 
     struct Case {
         const char* name;
-        bool commitAtStart;      // INIT_GAME_STATE carries the commitment (else only the seat refresh)
-        bool numbered;           // rolls carry DICE_INDEX
-        int firstSeen;           // rolls before this one were missed (a board that came in late)
-        int changedRoll;         // this roll of seat 2 is shown with another face; -1: none
-        std::string revealed;    // DICE_SEED at the end
+        bool commitAtStart;   // INIT_GAME_STATE carries the commitment (else only the seat refresh)
+        bool numbered;        // rolls carry DICE_INDEX
+        int firstSeen;        // rolls before this one were missed (a board that came in late)
+        int changedRoll;      // this roll of seat 2 is shown with another face; -1: none
+        std::string revealed; // DICE_SEED at the end
         std::optional<std::string> mark; // none: no mark at all
-        std::string why;         // part of the failure shown
+        std::string why;                 // part of the failure shown
     };
     std::string otherSeed = CommittedDice::toHex(seedOf(8));
     const std::vector<Case> cases{
@@ -110,8 +109,7 @@ TEST_F(DiceProofTest, TheResultScreensSayWhetherTheFacesShownCameFromTheRevealed
             if (k == c.changedRoll) f = f % 6 + 1;
             deliver(peer, "PIN_TURN_EVENT", roll("bob", 2, f, index));
             // A late board is told the current roll again when it asks for the seats: counted once.
-            if (k == c.firstSeen && c.numbered)
-                deliver(peer, "PIN_TURN_EVENT", roll("bob", 2, f, index));
+            if (k == c.firstSeen && c.numbered) deliver(peer, "PIN_TURN_EVENT", roll("bob", 2, f, index));
         }
         deliver(peer, "UPDATE_PLAYER_EVENT", refresh({{"alice", 0, 3, {}, 1, 10}, {"bob", 2, 4}}, false));
         json::object exit{{"status", true}, {"message", "Game over"}, {"DICE_COMMITMENT", commitment}};
@@ -199,7 +197,8 @@ TEST_F(DiceProofTest, Screenshots) {
         }
         deliver(peer, "UPDATE_PLAYER_EVENT", refresh({{"alice", 0, 3, {}, 1, 10}, {"bob", 2, 4}}, false));
         deliver(peer, "GAME_EXIT",
-                json::object{{"status", true}, {"message", "Game over"}, {"DICE_SEED", CommittedDice::toHex(seed)}});
+                json::object{
+                    {"status", true}, {"message", "Game over"}, {"DICE_SEED", CommittedDice::toHex(seed)}});
         runUntilTime(now() - startTime_ + 1.6);
         ASSERT_TRUE(active(CongratulationView::instance));
 

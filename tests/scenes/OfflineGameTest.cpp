@@ -21,10 +21,12 @@
 #include "frontend/headless/HeadlessServices.hpp"
 #include "match/BoardView.hpp"
 #include "match/CongratulationView.hpp"
+#include "match/DiceProofView.hpp"
 #include "match/PinView.hpp"
 #include "match/PlayerView.hpp"
 #include "model/Constants.hpp"
 #include "offline/LocalBoardView.hpp"
+#include "offline/rules/CommittedDice.hpp"
 #include "offline/rules/Rules.hpp"
 #include "scenes/BoardScene.hpp"
 
@@ -125,6 +127,22 @@ TEST_P(OfflineGameTest, EndsInTheWinScreenWithRecordsMatchingThePieces) {
     ASSERT_TRUE(winScreenShown()) << "no end after " << engine_->time().time << " s";
     EXPECT_TRUE(local().gameOver());
     EXPECT_GT(rolls_, 0);
+
+    // The game's own seed is shown with the result, and every face of every seat replays from it.
+    const auto* proof = match::DiceProofView::instance;
+    ASSERT_NE(proof, nullptr);
+    EXPECT_EQ(proof->ledger().outcome(), match::DiceLedger::Outcome::verified) << proof->ledger().reason();
+    EXPECT_EQ(proof->ledger().seed(), rules::CommittedDice::toHex(local().dice().seed()));
+    std::size_t faces = 0;
+    for (const auto& [pos, rolled] : proof->ledger().seats()) {
+        EXPECT_NE(std::find(c.seats.begin(), c.seats.end(), pos), c.seats.end()) << "seat " << pos;
+        faces += rolled.rolls.size();
+    }
+    EXPECT_GE(faces, static_cast<std::size_t>(rolls_));
+    const auto* mark = engine_->find("BoardCanvas/CongratulationView/popUp/DiceProofMark/Label");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->activeInHierarchy());
+    EXPECT_EQ(mark->getComponent<engine::Text>()->text, "Dice verified");
 
     // Records and pieces agree, piece by piece, and no piece of an unused seat ever moved.
     const auto& players = local().gamePlayer.PLAYER;
