@@ -19,7 +19,12 @@ void DiceLedger::setCommitment(std::string_view hex) {
     std::string lower(hex);
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    commitment_ = std::move(lower);
+    if (commitment_.empty()) {
+        commitment_ = std::move(lower);
+    } else if (lower != commitment_ && !commitmentChanged_) {
+        commitmentChanged_ = true;
+        engine::Log::warn("DiceLedger: the table's dice commitment changed during the match");
+    }
 }
 
 void DiceLedger::record(int seat, int index, int face, std::string_view name) {
@@ -44,6 +49,7 @@ DiceLedger::Outcome DiceLedger::reveal(std::string_view seedHex) {
     if (!committed()) return fail("no commitment was sent at the start");
     const auto commitment = CommittedDice::fromHex(commitment_);
     if (!commitment) return fail("the commitment is not 64 hex digits");
+    if (commitmentChanged_) return fail("the commitment changed during the match");
     if (seedHex.empty()) return fail("the seed was not revealed");
     const auto seed = CommittedDice::fromHex(seedHex);
     if (!seed) return fail("the seed is not 64 hex digits");

@@ -22,7 +22,8 @@ public:
     enum class Outcome { pending, verified, failed };
 
     void clear();
-    /// The commitment as sent (hex text); an empty text keeps the one already known.
+    /// The commitment as sent (hex text); an empty text keeps the one already known. The first one
+    /// counts: a different one later (an operator changing its mind) makes the check fail.
     void setCommitment(std::string_view hex);
     /// A face shown for `seat` (the table's seat position, 0-3). A roll already recorded under the
     /// same index is not recorded twice (a resumed board is told the current roll again).
@@ -45,6 +46,7 @@ private:
     Outcome fail(std::string reason);
 
     std::string commitment_;
+    bool commitmentChanged_ = false;
     std::string seed_;
     std::map<int, Seat> seats_;
     Outcome outcome_ = Outcome::pending;

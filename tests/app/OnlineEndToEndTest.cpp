@@ -1,5 +1,6 @@
 // Online play end to end: real `ludo` processes, driven over their automation driver, against the
 // reference operator (game server and HTTPS API) on loopback ports.
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -529,7 +530,8 @@ DiceProof readDiceProof(OnlineClient& c, OnlineClient::Result r) {
     p.status = textAt(c, panel + "/popUp/Status");
     p.commitment = withoutBreaks(textAt(c, panel + "/popUp/Commitment"));
     p.seed = withoutBreaks(textAt(c, panel + "/popUp/Seed"));
-    static const std::regex row(R"(\(seat (\d)\): (\d+) rolls[^\n]*\n([1-6]*))");
+    // "<name> (seat P): N rolls", the count of each face, the faces in order.
+    static const std::regex row(R"(\(seat (\d)\): (\d+) rolls\n([^\n]*)\n([1-6]*))");
     for (int i = 0; i < 4; ++i) {
         const std::string path = panel + "/popUp/Seat" + std::to_string(i);
         if (!flag(c.get(path), "activeInHierarchy")) continue;
@@ -539,8 +541,13 @@ DiceProof readDiceProof(OnlineClient& c, OnlineClient::Result r) {
             ADD_FAILURE() << c.name() << ": unreadable seat row: " << t;
             continue;
         }
-        SeatFaces s{std::stoi(m[1]), m[3]};
+        SeatFaces s{std::stoi(m[1]), m[4]};
         EXPECT_EQ(s.faces.size(), std::stoul(m[2])) << t;
+        std::string counts;
+        for (char f = '1'; f <= '6'; ++f)
+            counts += std::string(f > '1' ? "    " : "") + f + ": " +
+                      std::to_string(std::count(s.faces.begin(), s.faces.end(), f));
+        EXPECT_EQ(m[3], counts) << t;
         p.seats.push_back(s);
     }
     return p;

@@ -73,23 +73,31 @@ TEST_F(DiceProofTest, TheResultScreensSayWhetherTheFacesShownCameFromTheRevealed
 
     struct Case {
         const char* name;
-        bool commitAtStart;   // INIT_GAME_STATE carries the commitment (else only the seat refresh)
-        bool numbered;        // rolls carry DICE_INDEX
-        int firstSeen;        // rolls before this one were missed (a board that came in late)
-        int changedRoll;      // this roll of seat 2 is shown with another face; -1: none
-        std::string revealed; // DICE_SEED at the end
+        bool commitAtStart;         // INIT_GAME_STATE carries the commitment (else only the seat refresh)
+        bool numbered;              // rolls carry DICE_INDEX
+        int firstSeen;              // rolls before this one were missed (a board that came in late)
+        int changedRoll;            // this roll of seat 2 is shown with another face; -1: none
+        std::string revealed;       // DICE_SEED at the end
+        std::string exitCommitment; // DICE_COMMITMENT at the end
         std::optional<std::string> mark; // none: no mark at all
         std::string why;                 // part of the failure shown
     };
-    std::string otherSeed = CommittedDice::toHex(seedOf(8));
+    const std::string otherSeed = CommittedDice::toHex(seedOf(8));
+    const std::string otherCommitment = CommittedDice::toHex(CommittedDice::commitmentOf(seedOf(8)));
     const std::vector<Case> cases{
-        {"an honest table", true, true, 0, -1, seedHex, "Dice verified", ""},
-        {"rolls without numbers", true, false, 0, -1, seedHex, "Dice verified", ""},
-        {"a board that came in late", false, true, 3, -1, seedHex, "Dice verified", ""},
-        {"a face changed", true, true, 0, 5, seedHex, "Dice check failed", "seat 2, roll 6: shown"},
-        {"another seed revealed", true, true, 0, -1, otherSeed, "Dice check failed", "does not match"},
-        {"no seed revealed", true, true, 0, -1, "", "Dice check failed", "not revealed"},
-        {"a seed that is no seed", true, true, 0, -1, "xyz", "Dice check failed", "64 hex digits"},
+        {"an honest table", true, true, 0, -1, seedHex, commitment, "Dice verified", ""},
+        {"rolls without numbers", true, false, 0, -1, seedHex, commitment, "Dice verified", ""},
+        {"a board that came in late", false, true, 3, -1, seedHex, commitment, "Dice verified", ""},
+        {"a face changed", true, true, 0, 5, seedHex, commitment, "Dice check failed",
+         "seat 2, roll 6: shown"},
+        {"another seed revealed", true, true, 0, -1, otherSeed, commitment, "Dice check failed",
+         "does not match"},
+        // A seed that fits the commitment given at the end, not the one given at the start.
+        {"another commitment at the end", true, true, 0, -1, otherSeed, otherCommitment, "Dice check failed",
+         "commitment changed"},
+        {"no seed revealed", true, true, 0, -1, "", commitment, "Dice check failed", "not revealed"},
+        {"a seed that is no seed", true, true, 0, -1, "xyz", commitment, "Dice check failed",
+         "64 hex digits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +120,7 @@ TEST_F(DiceProofTest, TheResultScreensSayWhetherTheFacesShownCameFromTheRevealed
             if (k == c.firstSeen && c.numbered) deliver(peer, "PIN_TURN_EVENT", roll("bob", 2, f, index));
         }
         deliver(peer, "UPDATE_PLAYER_EVENT", refresh({{"alice", 0, 3, {}, 1, 10}, {"bob", 2, 4}}, false));
-        json::object exit{{"status", true}, {"message", "Game over"}, {"DICE_COMMITMENT", commitment}};
+        json::object exit{{"status", true}, {"message", "Game over"}, {"DICE_COMMITMENT", c.exitCommitment}};
         if (!c.revealed.empty()) exit["DICE_SEED"] = c.revealed;
         deliver(peer, "GAME_EXIT", exit);
         runUntilTime(now() - startTime_ + 1.1);
@@ -131,7 +139,7 @@ TEST_F(DiceProofTest, TheResultScreensSayWhetherTheFacesShownCameFromTheRevealed
             std::erase(s, '\n');
             return s;
         };
-        EXPECT_EQ(unbroken(panelText("Commitment")), commitment);
+        EXPECT_EQ(unbroken(panelText("Commitment")), commitment) << "the commitment of the start is shown";
         EXPECT_EQ(unbroken(panelText("Seed")), c.revealed);
         // Seat rows: the name, the seat, the rolls with their counts, the faces in order.
         const auto& seats = DiceProofView::instance->ledger().seats();
