@@ -41,9 +41,10 @@ match::DiceProofView& buildDiceProofPanel(GameObject& canvas) {
     text(child(panel, "SeedLabel", 0, 475, 940, 50), "Seed", 36, label);
     view.seedText = &text(child(panel, "Seed", 0, 385, 940, 110), "", 36, value);
 
-    float y = 200;
-    for (int i = 0; i < 4; ++i, y -= 230) {
-        auto& t = text(child(panel, "Seat" + std::to_string(i), 0, y, 940, 220), "", 36,
+    float y = 195;
+    // Room for the name, the counts and four lines of faces (a long four-player match) per seat.
+    for (int i = 0; i < 4; ++i, y -= 265) {
+        auto& t = text(child(panel, "Seat" + std::to_string(i), 0, y, 940, 260), "", 36,
                        {.alignment = TextAnchor::UpperLeft});
         t.gameObject().setActive(false);
         view.seatTexts.push_back(&t);
