@@ -61,6 +61,7 @@ void forgetToken() {
 }
 
 constexpr int kCoins = 10;
+constexpr int kVideoBonusId = 5;
 constexpr double kCoinStagger = 0.1;
 constexpr double kCoinFlight = 0.5;
 
@@ -488,7 +489,9 @@ void LobbyView::onBonusClaim(const net::PvObject& p) {
         return;
     }
     claimRewardCoinAnimation();
-    Prefs::instance().setString(Constants::PKeys::RewardVideo, "False");
+    // Only the video's own credit (id 5, or an answer that names no id) settles a pending video.
+    if (!p.ContainsKey(Constants::Param::id) || p.GetInt(Constants::Param::id) == kVideoBonusId)
+        Prefs::instance().setString(Constants::PKeys::RewardVideo, "False");
 }
 
 void LobbyView::onReconnectGame(const net::PvObject& p) {
