@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <ctime>
 #include <exception>
 #include <fstream>
 
@@ -295,8 +294,8 @@ void ApiServer::routes(httplib::Server& s) {
     // before (Database::rollLeaderboard); "cPeriod" and "lPeriod" name the two weeks.
     s.Post(R"(.*/api/v1/leaderboard)", [this](const Request& req, Response& res) {
         if (!hashed(req, res)) return;
-        const std::string period = Database::periodOf(std::time(nullptr));
-        db_.rollLeaderboard(period);
+        db_.rollLeaderboard();
+        const std::string period = db_.currentPeriod();
         auto rows = [](const std::vector<Account>& accounts) {
             json::array out;
             for (const Account& a : accounts) {

@@ -544,13 +544,13 @@ std::string Database::periodOf(std::time_t t) {
     return buf;
 }
 
-void Database::rollLeaderboard(const std::string& period) {
+void Database::rollLeaderboard() {
     std::lock_guard lock(mutex_);
-    rollLocked(period);
+    rollNowLocked();
 }
 
 void Database::rollNowLocked() {
-    rollLocked(periodOf(std::time(nullptr)));
+    rollLocked(currentPeriod());
 }
 
 void Database::rollLocked(const std::string& period) {
@@ -572,8 +572,11 @@ void Database::rollLocked(const std::string& period) {
                 .bind(4, a.image)
                 .bind(5, a.totalAmount)
                 .run();
+        // Standings change only here, so after a silent stretch they are still the ones the week just
+        // before this one ended with.
+        constexpr std::time_t kWeek = 7 * 24 * 3600;
         Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('lastLeaderboardPeriod', ?)")
-            .bind(1, noted)
+            .bind(1, periodOf(clock_() - kWeek))
             .run();
     }
     Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('leaderboardPeriod', ?)")

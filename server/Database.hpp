@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -154,9 +155,13 @@ public:
     static constexpr int kLeaderboardRows = 20;
     /// The period `t` falls in, as "2026-W52".
     static std::string periodOf(std::time_t t);
-    /// Moves the board to `period`: the first call only notes it; a different period than the
+    /// The period the server's clock stands in.
+    std::string currentPeriod() const { return periodOf(clock_()); }
+    /// Moves the board to the current period: the first time only notes it; a period other than the
     /// noted one keeps the standings of now as the last board, named by the noted period.
-    void rollLeaderboard(const std::string& period);
+    void rollLeaderboard();
+    /// The clock the periods follow (the system's; tests move it).
+    void setClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
     struct LastBoard {
         std::string period; ///< empty when no period has ended yet
         std::vector<Account> rows;
@@ -172,6 +177,7 @@ private:
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
 };
 
 } // namespace ludo::server
