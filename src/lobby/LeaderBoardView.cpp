@@ -160,6 +160,8 @@ void LeaderBoardView::build(const std::vector<Item>& items) {
         const Item& entry = items[i];
         engine::GameObject& o = engine::Engine::instance().instantiate(itemPrefeb, *parent);
         o.setActive(true);
+        // Numbered from 1, so each row has a path of its own.
+        o.setName(o.name() + std::to_string(i + 1));
         auto* row = o.getComponent<LeaderBoardItem>();
         if (!row) continue;
         if (row->name) row->name->text = entry.full_name;

@@ -140,6 +140,8 @@ void LobbyView::start() {
     on(ServerManager::BonusClaimResponseEventer, &LobbyView::onBonusClaim);
     // A resume notice that came before this screen was listening.
     if (auto pending = ServerManager::unheardReconnectGame) onReconnectGame(*pending);
+    // An offer that came while the start-up screen was shown (the login by token).
+    if (auto pending = ServerManager::unheardDailyBonus) onDailyBonus(*pending);
 
     Prefs& prefs = Prefs::instance();
     if (prefs.getString(Constants::PKeys::CallToAppSettingApi, "true") == "true") {
@@ -475,6 +477,7 @@ void LobbyView::onProfile(const net::PvObject&) {
 }
 
 void LobbyView::onDailyBonus(const net::PvObject& p) {
+    ServerManager::unheardDailyBonus.reset();
     auto offer = read<model::BonusResponce>(p);
     if (!offer) return;
     bonusResponce = std::move(*offer);

@@ -213,6 +213,8 @@ ChatBox* SupportChatView::addMessage(const Ludo::model::ChatModel& chat) {
     if (list) list->setEnabled(false);
     engine::GameObject& row = engine::Engine::instance().instantiate(itemPref, *container);
     row.setActive(true);
+    // Numbered from 1 in this opening, so each message has a path of its own.
+    row.setName(row.name() + std::to_string(chatModels.size()));
     row.transform().localPosition = {0, 0, 0};
     const float width = container->transform().sizeDelta.x - kRowInset;
     row.transform().sizeDelta.x = width;

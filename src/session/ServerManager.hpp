@@ -124,6 +124,9 @@ public:
     /// The last resume notice until a screen has acted on it: after a restart it comes in while the
     /// start-up screen is up, before the lobby listens.
     static inline std::optional<PvObject> unheardReconnectGame;
+    /// The last daily bonus offer until the lobby has heard it (a login by token at start-up gets its
+    /// offer while the start-up screen is still shown).
+    static inline std::optional<PvObject> unheardDailyBonus;
     static inline Eventer<ChatRequestResponse> ChatRequestResponseEventer;
     static inline Eventer<DailyBonusEvent> DailyBonusEventer;
     static inline Eventer<BonusClaimResponseEvent> BonusClaimResponseEventer;
