@@ -18,6 +18,9 @@ public:
     engine::Image* dailyBonusPanel = nullptr;
     /// The panel's colour on every day but today's.
     engine::Color normalColor = engine::Color::white();
+    /// The amount's colour on every day but today's, and on today's opaque white panel.
+    engine::Color normalTextColor = engine::Color::white();
+    engine::Color todayTextColor = engine::Color::black();
 };
 
 } // namespace ludo::lobby

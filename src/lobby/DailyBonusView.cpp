@@ -69,7 +69,10 @@ void DailyBonusView::show() {
     // Clean items first: yesterday's lit day must not stay lit next to today's.
     for (DailyBonusItemView* item : dailyBonusItemView) {
         if (!item) continue;
-        if (item->chipsText) item->chipsText->text.clear();
+        if (item->chipsText) {
+            item->chipsText->text.clear();
+            item->chipsText->color = item->normalTextColor;
+        }
         if (item->dailyBonusPanel) item->dailyBonusPanel->color = item->normalColor;
     }
     if (dayText) dayText->text = dayTextTemplate_;
@@ -88,6 +91,7 @@ void DailyBonusView::show() {
         id = entry.id;
         haveToday = true;
         if (item && item->dailyBonusPanel) item->dailyBonusPanel->color = engine::Color::white();
+        if (item && item->chipsText) item->chipsText->color = item->todayTextColor;
         if (bonusResponce.day >= kDays && dayText) dayText->text = "Day " + std::to_string(bonusResponce.day);
     }
     if (!haveToday) {

@@ -116,6 +116,16 @@ void LeaderBoardView::request() {
         });
 }
 
+void LeaderBoardView::markTab(bool running) {
+    // The tab whose board is shown stands out; the other is dimmed.
+    auto look = [](engine::Button* tab, bool on) {
+        if (!tab) return;
+        if (auto* img = tab->gameObject().getComponent<engine::Image>()) img->color.a = on ? 1.0f : 0.45f;
+    };
+    look(runningTab, running);
+    look(lastTab, !running);
+}
+
 bool LeaderBoardView::onAnswer(const std::string& body) {
     if (body.find("<!") != std::string::npos) {
         engine::Log::warn("LeaderBoardView: the answer is an HTML page; the rows stay as they are");
@@ -127,18 +137,23 @@ bool LeaderBoardView::onAnswer(const std::string& body) {
         return false;
     }
     leaderBoardData = std::move(*data);
+    markTab(true);
     build(leaderBoardData->data.cLdr);
     return true;
 }
 
 void LeaderBoardView::OnRunnigLeaderBoardButtonClick() {
     if (ui::SoundManager::instance) ui::SoundManager::instance->buttonClickMusic();
-    if (leaderBoardData) build(leaderBoardData->data.cLdr);
+    if (!leaderBoardData) return;
+    markTab(true);
+    build(leaderBoardData->data.cLdr);
 }
 
 void LeaderBoardView::OnLastLeaderBoardButtonClick() {
     if (ui::SoundManager::instance) ui::SoundManager::instance->buttonClickMusic();
-    if (leaderBoardData) build(leaderBoardData->data.lLdr);
+    if (!leaderBoardData) return;
+    markTab(false);
+    build(leaderBoardData->data.lLdr);
 }
 
 LeaderBoardView::Picture LeaderBoardView::pictureOf(const std::string& image) {

@@ -63,6 +63,7 @@ private:
     void wire();
     void request();
     void build(const std::vector<Item>& items);
+    void markTab(bool running);
 
     bool wired_ = false;
     std::vector<engine::Subscription> wiring_;

@@ -45,6 +45,7 @@ constexpr float kBubblePadding = 60;     ///< around the message inside the bubb
 constexpr float kTimeHeight = 50;        ///< the time line under the message
 constexpr float kCharWidth = 0.52f;      ///< of the font size: an average glyph's advance
 constexpr float kMaxBubbleShare = 0.78f; ///< of the row's width
+constexpr float kWrapSlack = 1.25f;      ///< wrapped lines are this much longer than the text
 
 bool connected() {
     auto* hub = ServerManager::Instance;
@@ -238,7 +239,11 @@ ChatBox* SupportChatView::addMessage(const Ludo::model::ChatModel& chat) {
     // The bubble grows with its text up to most of the row's width, then in lines.
     const float textWidth = static_cast<float>(characters(message)) * font * kCharWidth;
     const float inner = std::min(textWidth, maxBubble - kBubblePadding);
-    const float lines = 1 + std::max(1.0f, std::ceil(textWidth / std::max(1.0f, maxBubble - kBubblePadding)));
+    // Wrapping at word ends leaves part of each line empty: allow for it.
+    const float wrapped = length > kWrapAbove
+                              ? std::ceil(textWidth * kWrapSlack / std::max(1.0f, maxBubble - kBubblePadding))
+                              : 1.0f;
+    const float lines = 1 + std::max(1.0f, wrapped); // the leading line break, then the text
     const float bubbleHeight = lines * font * 1.2f + kTimeHeight + kBubblePadding / 2;
     if (box->LeftBox) {
         auto& bubble = box->LeftBox->transform();

@@ -26,10 +26,12 @@ DailyBonusItemView& dayItem(GameObject& parent, int day, float x, float y, float
     item.dailyBonusPanel = &decor(o, "", kDayPanel);
     item.dailyBonusPanel->setCornerRadii(28, 28, 28, 28);
     text(child(o, "DayLabel", 0, height / 2 - 42, width - 20, 56), "Day " + std::to_string(day), 40,
-         {.color = kGold, .bold = true});
+         {.color = Color::rgba8(232, 150, 20), .bold = true});
     decor(child(o, "Coins", 0, 0, 100, 100), day == lobby::DailyBonusView::kDays ? "Ui/coins" : "Ui/coin");
     item.chipsText = &text(child(o, "chipsText", 0, -height / 2 + 44, width - 20, 60), "", 44,
                            {.color = Color::white(), .bold = true});
+    item.normalTextColor = Color::white();
+    item.todayTextColor = kInk;
     return item;
 }
 

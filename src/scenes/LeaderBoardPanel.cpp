@@ -28,10 +28,12 @@ GameObject& buildLeaderBoardRow(GameObject& parent) {
     GameObject& pic = child(row, "pic", -250, 0, 110, 110);
     item.pic = &decor(pic, lobby::LobbyView::defaultPicture);
     item.pic->setCornerRadii(55, 55, 55, 55);
-    item.name = &text(child(row, "name", 20, 0, 400, 70), "", 42, {.alignment = TextAnchor::MiddleLeft});
-    decor(child(row, "Coin", 270, 0, 56, 56), "Ui/coin");
-    item.amount = &text(child(row, "amount", 360, 0, 130, 70), "", 42,
+    item.name = &text(child(row, "name", -10, 0, 340, 70), "", 42, {.alignment = TextAnchor::MiddleLeft});
+    decor(child(row, "Coin", 200, 0, 56, 56), "Ui/coin");
+    item.amount = &text(child(row, "amount", 330, 0, 190, 70), "", 42,
                         {.alignment = TextAnchor::MiddleLeft, .color = kGold, .bold = true});
+    item.amount->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    item.name->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
     return row;
 }
 
