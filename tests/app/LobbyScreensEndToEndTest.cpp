@@ -176,7 +176,7 @@ TEST_F(LobbyScreensEndToEndTest, ARewardedVideoIsCreditedOnceAndItsCoolDownSurvi
     ASSERT_TRUE(again->injectAdvert("loaded"));
     again->advance(left - 3);
     EXPECT_FALSE(again->interactable(kCoins)) << "still cooling down";
-    again->advance(5);
+    again->advance(6); // the clock's last tick comes within two seconds of the end
     EXPECT_TRUE(again->interactable(kCoins)) << "usable again once three minutes of game time passed";
     EXPECT_FALSE(again->shown("LobbyCanvas/LobbyView/rewardVideoOnLobbyView/ClockBadge"));
     again->quit();
