@@ -244,7 +244,8 @@ void ApiServer::routes(httplib::Server& s) {
         data["bannerAd"] = "dev-banner";
         data["interstitialAd"] = "dev-interstitial";
         data["rewardedAd"] = "dev-rewarded";
-        data["adtype"] = 0;
+        // Kind 1 is the platform's advert network: only then do clients show (and earn from) adverts.
+        data["adtype"] = config_.rewardedVideos ? 1 : 0;
         json::object o = Replies::result(true, "");
         o["data"] = std::move(data);
         reply(res, o);
@@ -289,20 +290,30 @@ void ApiServer::routes(httplib::Server& s) {
         reply(res, apiBase(true, PasswordReset::kAnswer));
     });
 
+    // The running board is this UTC week's standings, the last board those at the end of the week
+    // before (Database::rollLeaderboard); "cPeriod" and "lPeriod" name the two weeks.
     s.Post(R"(.*/api/v1/leaderboard)", [this](const Request& req, Response& res) {
         if (!hashed(req, res)) return;
-        json::array current;
-        for (const Account& a : db_.leaders(20)) {
-            json::object item;
-            item["id"] = a.id;
-            item["full_name"] = a.fullName;
-            item["amount"] = a.totalAmount;
-            item["image"] = a.image;
-            current.push_back(std::move(item));
-        }
+        db_.rollLeaderboard();
+        const std::string period = db_.currentPeriod();
+        auto rows = [](const std::vector<Account>& accounts) {
+            json::array out;
+            for (const Account& a : accounts) {
+                json::object item;
+                item["id"] = a.id;
+                item["full_name"] = a.fullName;
+                item["amount"] = a.totalAmount;
+                item["image"] = a.image;
+                out.push_back(std::move(item));
+            }
+            return out;
+        };
+        const Database::LastBoard last = db_.lastLeaders();
         json::object data;
-        data["cLdr"] = std::move(current);
-        data["lLdr"] = json::array{};
+        data["cLdr"] = rows(db_.leaders(Database::kLeaderboardRows));
+        data["lLdr"] = rows(last.rows);
+        data["cPeriod"] = period;
+        data["lPeriod"] = last.period;
         json::object o = Replies::result(true, "");
         o["data"] = std::move(data);
         reply(res, o);

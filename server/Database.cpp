@@ -127,6 +127,9 @@ Database::Database(const std::string& path) {
     exec("CREATE TABLE IF NOT EXISTS support_chat (id INTEGER PRIMARY KEY AUTOINCREMENT,"
          " userId INTEGER NOT NULL, message TEXT NOT NULL, support INTEGER NOT NULL,"
          " createdAt TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%S', 'now')))");
+    exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS last_leaders (rank INTEGER PRIMARY KEY, userId INTEGER NOT NULL,"
+         " fullName TEXT NOT NULL, image TEXT NOT NULL, amount REAL NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS otp (userId INTEGER NOT NULL, kind TEXT NOT NULL, code TEXT NOT NULL,"
          " otp TEXT NOT NULL, target TEXT NOT NULL, createdAt INTEGER NOT NULL DEFAULT (unixepoch()),"
          " PRIMARY KEY (userId, kind))");
@@ -165,6 +168,7 @@ void Database::exec(const char* sql) {
 
 std::optional<Account> Database::createAccount(const Account& a) {
     std::lock_guard lock(mutex_);
+    rollNowLocked();
     Stmt s(db_, "INSERT INTO accounts (userName, email, fullName, passwordHash, image, mobileNo, bot,"
                 " totalAmount, socialId, socialType, deviceId) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
     s.bind(1, a.userName).bind(2, a.email).bind(3, a.fullName).bind(4, a.passwordHash).bind(5, a.image);
@@ -350,6 +354,7 @@ void Database::setMobileVerified(std::int64_t userId, const std::string& mobileN
 
 bool Database::addBalance(std::int64_t userId, double amount) {
     std::lock_guard lock(mutex_);
+    rollNowLocked();
     Stmt s(db_, "UPDATE accounts SET totalAmount = totalAmount + ? WHERE id = ? AND totalAmount + ? >= 0");
     s.bind(1, amount).bind(2, userId).bind(3, amount).run();
     return sqlite3_changes(db_) == 1;
@@ -444,6 +449,7 @@ std::vector<KycRecord> Database::kyc(std::int64_t userId, const std::string& kin
 
 std::optional<Withdrawal> Database::addWithdrawal(std::int64_t userId, double amount) {
     std::lock_guard lock(mutex_);
+    rollNowLocked();
     exec("BEGIN IMMEDIATE");
     Stmt debit(db_, "UPDATE accounts SET totalAmount = totalAmount - ? WHERE id = ? AND totalAmount >= ?");
     debit.bind(1, amount).bind(2, userId).bind(3, amount).run();
@@ -472,6 +478,7 @@ std::vector<Withdrawal> Database::withdrawals(std::int64_t userId) {
 
 bool Database::cancelWithdrawal(std::int64_t userId, std::int64_t id) {
     std::lock_guard lock(mutex_);
+    rollNowLocked();
     exec("BEGIN IMMEDIATE");
     Stmt q(db_, "SELECT amount FROM withdrawals WHERE id = ? AND userId = ? AND status = 'Pending'");
     q.bind(1, id).bind(2, userId);
@@ -515,6 +522,10 @@ void Database::recordInstall(const std::string& deviceId, const std::string& fie
 
 std::vector<Account> Database::leaders(int limit) {
     std::lock_guard lock(mutex_);
+    return leadersLocked(limit);
+}
+
+std::vector<Account> Database::leadersLocked(int limit) {
     Stmt q(db_, (std::string("SELECT ") + kAccountColumns +
                  " FROM accounts WHERE bot = 0 ORDER BY totalAmount DESC, id LIMIT ?")
                     .c_str());
@@ -523,6 +534,74 @@ std::vector<Account> Database::leaders(int limit) {
     while (q.step())
         out.push_back(readAccount(q));
     return out;
+}
+
+std::string Database::periodOf(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%G-W%V", &tm);
+    return buf;
+}
+
+void Database::rollLeaderboard() {
+    std::lock_guard lock(mutex_);
+    rollNowLocked();
+}
+
+void Database::rollNowLocked() {
+    rollLocked(currentPeriod());
+}
+
+void Database::rollLocked(const std::string& period) {
+    std::string noted;
+    {
+        Stmt q(db_, "SELECT value FROM meta WHERE key = 'leaderboardPeriod'");
+        if (q.step()) noted = q.text(0);
+    }
+    if (noted == period) return;
+    exec("BEGIN IMMEDIATE");
+    if (!noted.empty()) {
+        exec("DELETE FROM last_leaders");
+        int rank = 1;
+        for (const Account& a : leadersLocked(kLeaderboardRows))
+            Stmt(db_, "INSERT INTO last_leaders (rank, userId, fullName, image, amount) VALUES (?,?,?,?,?)")
+                .bind(1, rank++)
+                .bind(2, a.id)
+                .bind(3, a.fullName)
+                .bind(4, a.image)
+                .bind(5, a.totalAmount)
+                .run();
+        // Standings change only here, so after a silent stretch they are still the ones the week just
+        // before this one ended with.
+        constexpr std::time_t kWeek = 7 * 24 * 3600;
+        Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('lastLeaderboardPeriod', ?)")
+            .bind(1, periodOf(clock_() - kWeek))
+            .run();
+    }
+    Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('leaderboardPeriod', ?)")
+        .bind(1, period)
+        .run();
+    exec("COMMIT");
+}
+
+Database::LastBoard Database::lastLeaders() {
+    std::lock_guard lock(mutex_);
+    LastBoard board;
+    {
+        Stmt q(db_, "SELECT value FROM meta WHERE key = 'lastLeaderboardPeriod'");
+        if (q.step()) board.period = q.text(0);
+    }
+    Stmt q(db_, "SELECT userId, fullName, image, amount FROM last_leaders ORDER BY rank");
+    while (q.step()) {
+        Account a;
+        a.id = q.integer(0);
+        a.fullName = q.text(1);
+        a.image = q.text(2);
+        a.totalAmount = q.real(3);
+        board.rows.push_back(std::move(a));
+    }
+    return board;
 }
 
 } // namespace ludo::server

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -143,15 +145,39 @@ public:
     std::optional<std::string> pushToken(const std::string& userName);
     void recordInstall(const std::string& deviceId, const std::string& fieldsJson);
 
-    /// Accounts with the highest balances, bots excluded.
+    /// Accounts with the highest balances, bots excluded: the running period's board.
     std::vector<Account> leaders(int limit);
+
+    // The leaderboard's periods are UTC weeks (ISO 8601, Monday 00:00 on). When a new week starts,
+    // the standings as they stood at the end of the old one become the last period's board. Every
+    // change of a balance first moves the period on, so the board is the one of the period's end
+    // whenever the change comes (also after the server was down across the turn of the week).
+    static constexpr int kLeaderboardRows = 20;
+    /// The period `t` falls in, as "2026-W52".
+    static std::string periodOf(std::time_t t);
+    /// The period the server's clock stands in.
+    std::string currentPeriod() const { return periodOf(clock_()); }
+    /// Moves the board to the current period: the first time only notes it; a period other than the
+    /// noted one keeps the standings of now as the last board, named by the noted period.
+    void rollLeaderboard();
+    /// The clock the periods follow (the system's; tests move it).
+    void setClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
+    struct LastBoard {
+        std::string period; ///< empty when no period has ended yet
+        std::vector<Account> rows;
+    };
+    LastBoard lastLeaders();
 
 private:
     void exec(const char* sql);
+    std::vector<Account> leadersLocked(int limit);
+    void rollLocked(const std::string& period);
+    void rollNowLocked();
     std::optional<Account> accountWhere(const char* where, const std::string& a, const std::string& b = {});
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
 };
 
 } // namespace ludo::server

@@ -890,24 +890,27 @@ void GameServer::bonusClaim(const Conn& c, const json::object& p) {
     const int id = static_cast<int>(integer(p, "id"));
     const std::time_t now = std::time(nullptr);
     double cash = 0;
+    // Every answer names the bonus it is about, so a client with two claims out can tell them apart.
+    auto answer = [&c, id](bool ok, std::string_view message) {
+        json::object r = Replies::result(ok, message);
+        r["id"] = id;
+        c->send("BonusClaimRequest", r);
+    };
     if (id == kVideoBonusId) {
         if (now - a->videoBonusAt < kVideoBonusGapSeconds)
-            return c->send("BonusClaimRequest",
-                           Replies::result(false, "Please wait before the next video reward"));
+            return answer(false, "Please wait before the next video reward");
         db_.setVideoBonusAt(a->id, now);
         cash = kVideoBonusCash;
     } else {
         const DailyOffer offer = dailyOffer(*a);
         const int index = std::min(offer.day, 7) - 1;
-        if (!offer.claimable)
-            return c->send("BonusClaimRequest", Replies::result(false, "Come back tomorrow"));
-        if (id != kDailyFirstId + index)
-            return c->send("BonusClaimRequest", Replies::result(false, "This bonus cannot be claimed today"));
+        if (!offer.claimable) return answer(false, "Come back tomorrow");
+        if (id != kDailyFirstId + index) return answer(false, "This bonus cannot be claimed today");
         db_.setDailyBonus(a->id, offer.day, utcDate(now));
         cash = kDailyCash[index];
     }
     db_.addBalance(a->id, cash);
-    c->send("BonusClaimRequest", Replies::result(true, "Bonus credited"));
+    answer(true, "Bonus credited");
     if (auto fresh = account(c)) sendProfile(c, *fresh);
 }
 

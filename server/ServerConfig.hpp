@@ -71,6 +71,9 @@ struct ServerConfig {
     int tamperDiceRoll = -1;
 
     double startingBalance = 100.0;
+    /// The advert settings name the platform's advert network (kind 1), so clients offer rewarded
+    /// videos; otherwise kind 0, no adverts.
+    bool rewardedVideos = false;
 
     /// The development identity provider (/dev-idp/...) on the API's port: anyone may sign in as anyone
     /// there, so a real deployment turns it off.

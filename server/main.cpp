@@ -15,6 +15,7 @@
 
 #include "server/ApiServer.hpp"
 #include "server/Database.hpp"
+#include "server/DevBonus.hpp"
 #include "server/GameServer.hpp"
 #include "server/PasswordHasher.hpp"
 #include "server/SecretFile.hpp"
@@ -231,6 +232,14 @@ int main(int argc, char** argv) {
                    "File of accounts to seed, one email:password[:Full Name] a line");
     app.add_flag("--print-tokens", printTokens,
                  "Print each seeded account's access token on standard output");
+    std::vector<std::string> devBonuses;
+    app.add_option(
+        "--dev-bonus", devBonuses,
+        "Development: set an account's daily bonus: email:LAST_DAY:LAST_CLAIM_DATE (YYYY-MM-DD, UTC; "
+        "empty for never); the next offer is LAST_DAY + 1 when that date is yesterday; repeatable");
+    app.add_flag("--rewarded-videos", config.rewardedVideos,
+                 "Announce the platform's advert network in the advert settings, so clients offer rewarded "
+                 "videos");
     app.add_flag("--seed-only", seedOnly, "Seed the accounts and exit");
     app.add_flag("-v,--verbose", verbose, "Log every request");
     app.footer("Each secret not given comes from its environment variable (LUDO_SERVER_GAME_KEY,\n"
@@ -266,6 +275,11 @@ int main(int argc, char** argv) {
         Database db(config.databasePath);
         for (const std::string& s : seeds)
             if (!seedAccount(db, config, s, printTokens)) return 2;
+        for (const std::string& b : devBonuses)
+            if (const std::string why = DevBonus::apply(db, b); !why.empty()) {
+                std::cerr << "--dev-bonus: " << why << "\n";
+                return 2;
+            }
         if (seedOnly) return 0;
 
         boost::asio::io_context io;

@@ -54,8 +54,16 @@ constexpr std::array textKeys{
             true},
     TextKey{"facebook_token_url", &DeploymentSettings::facebook_token_url, false, Need::Optional, true},
     TextKey{"facebook_graph_url", &DeploymentSettings::facebook_graph_url, false, Need::Optional, true},
+    // The advertising account: optional and silent; without them no advert unit is named until the
+    // operator's advert settings name one.
+    TextKey{"ad_app_id", &DeploymentSettings::ad_app_id, false, Need::Optional, false},
+    TextKey{"ad_test_device_id", &DeploymentSettings::ad_test_device_id, false, Need::Optional, false},
+    TextKey{"ad_banner_id", &DeploymentSettings::ad_banner_id, false, Need::Optional, false},
+    TextKey{"ad_interstitial_id", &DeploymentSettings::ad_interstitial_id, false, Need::Optional, false},
+    TextKey{"ad_rewarded_id", &DeploymentSettings::ad_rewarded_id, false, Need::Optional, false},
 };
 constexpr std::array signInProviders{std::string_view("google_"), std::string_view("facebook_")};
+constexpr std::string_view advertKeys = "ad_";
 constexpr std::string_view cashGameKey = "cash_game";
 // The one number: optional and silent when left out, like ca_file.
 constexpr std::string_view maxMessageBytesKey = "max_message_bytes";
@@ -302,7 +310,8 @@ ConfigLoad Config::fromText(std::string_view text, const std::string& name,
             if (k.need == Need::Required)
                 missing.push_back(k.key);
             else if (k.key != "ca_file" && k.key != "pinned_public_key" && // these have their own say
-                     !k.key.starts_with(signInProviders[0]) && !k.key.starts_with(signInProviders[1]))
+                     !k.key.starts_with(signInProviders[0]) && !k.key.starts_with(signInProviders[1]) &&
+                     !k.key.starts_with(advertKeys))
                 leftOut.push_back(k.key);
             continue;
         }

@@ -61,6 +61,7 @@ void forgetToken() {
 }
 
 constexpr int kCoins = 10;
+constexpr int kVideoBonusId = 5;
 constexpr double kCoinStagger = 0.1;
 constexpr double kCoinFlight = 0.5;
 
@@ -139,6 +140,8 @@ void LobbyView::start() {
     on(ServerManager::BonusClaimResponseEventer, &LobbyView::onBonusClaim);
     // A resume notice that came before this screen was listening.
     if (auto pending = ServerManager::unheardReconnectGame) onReconnectGame(*pending);
+    // An offer that came while the start-up screen was shown (the login by token).
+    if (auto pending = ServerManager::unheardDailyBonus) onDailyBonus(*pending);
 
     Prefs& prefs = Prefs::instance();
     if (prefs.getString(Constants::PKeys::CallToAppSettingApi, "true") == "true") {
@@ -474,6 +477,7 @@ void LobbyView::onProfile(const net::PvObject&) {
 }
 
 void LobbyView::onDailyBonus(const net::PvObject& p) {
+    ServerManager::unheardDailyBonus.reset();
     auto offer = read<model::BonusResponce>(p);
     if (!offer) return;
     bonusResponce = std::move(*offer);
@@ -488,7 +492,9 @@ void LobbyView::onBonusClaim(const net::PvObject& p) {
         return;
     }
     claimRewardCoinAnimation();
-    Prefs::instance().setString(Constants::PKeys::RewardVideo, "False");
+    // Only the video's own credit (id 5, or an answer that names no id) settles a pending video.
+    if (!p.ContainsKey(Constants::Param::id) || p.GetInt(Constants::Param::id) == kVideoBonusId)
+        Prefs::instance().setString(Constants::PKeys::RewardVideo, "False");
 }
 
 void LobbyView::onReconnectGame(const net::PvObject& p) {

@@ -5,19 +5,23 @@
 #include "lobby/LobbyView.hpp"
 #include "scenes/AppSettingPanel.hpp"
 #include "scenes/ChangePasswordPanel.hpp"
+#include "scenes/DailyBonusPanel.hpp"
 #include "scenes/DialogPrefabs.hpp"
 #include "scenes/ForgotPasswordPanel.hpp"
 #include "scenes/LanguagePanel.hpp"
+#include "scenes/LeaderBoardPanel.hpp"
 #include "scenes/LobbyExitPanel.hpp"
 #include "scenes/LobbyPanel.hpp"
 #include "scenes/LocalPlayerForSinglePanel.hpp"
 #include "scenes/LoginPanel.hpp"
 #include "scenes/PlayerNotFoundPanel.hpp"
 #include "scenes/PrivateTablePanel.hpp"
+#include "scenes/RewardVideoPanel.hpp"
 #include "scenes/SceneKit.hpp"
 #include "scenes/SelectionPanel.hpp"
 #include "scenes/SettingPanel.hpp"
 #include "scenes/SignUpPanel.hpp"
+#include "scenes/SupportChatPanel.hpp"
 
 namespace ludo::scenes {
 
@@ -54,6 +58,10 @@ void buildLobbyScene(engine::Scene& scene) {
     buildSignUpPanel(canvas, buildLoginPanel(canvas, lobby), lobby);
     buildForgotPasswordPanel(canvas);
     buildChangePasswordPanel(canvas);
+    buildRewardVideoWidget(lobby.gameObject());
+    buildDailyBonusPanel(canvas);
+    buildLeaderBoardPanel(canvas);
+    buildSupportChatPanel(canvas);
 
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);

@@ -50,6 +50,19 @@ void AdManager::awake() {
 
 void AdManager::start() {
     if (duplicate_) return;
+    // The advertising account comes from the deployment settings; the operator's advert settings may
+    // name other units later.
+    // name other units later. A setting left empty keeps the scene's value.
+    if (const auto* hub = session::ServerManager::Instance) {
+        auto take = [](std::string& field, const std::string& setting) {
+            if (!setting.empty()) field = setting;
+        };
+        take(appID, hub->adAppId());
+        take(testDeviceId, hub->adTestDeviceId());
+        take(bannerID, hub->adBannerId());
+        take(fullScreenAddID, hub->adInterstitialId());
+        take(rewardAdID, hub->adRewardedId());
+    }
     testDeviceIds.clear();
     if (!testDeviceId.empty()) testDeviceIds.push_back(testDeviceId);
     testDeviceIds.emplace_back("SIMULATOR");

@@ -35,6 +35,13 @@ struct DeploymentSettings {
     std::string facebook_authorize_url;
     std::string facebook_token_url;
     std::string facebook_graph_url; ///< the Graph service's address, ending with "/"
+    // The advertising account: the application id, the device that gets test adverts, and the ad-unit
+    // ids used until the operator's advert settings name others. Empty: none.
+    std::string ad_app_id;
+    std::string ad_test_device_id;
+    std::string ad_banner_id;
+    std::string ad_interstitial_id;
+    std::string ad_rewarded_id;
     /// Largest game-server message once decompressed; a bigger one is dropped unread. The operator's
     /// frames are at most 64 KiB, so a few MiB is room for any real message and none for a gzip bomb.
     std::size_t max_message_bytes = 4u * 1024u * 1024u;

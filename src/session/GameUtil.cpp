@@ -3,6 +3,7 @@
 #include <chrono>
 #include <regex>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
@@ -36,6 +37,21 @@ engine::Transform& GameUtil::Clear(engine::Transform& transform) {
 std::int64_t GameUtil::milliSecond() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() * 1000;
+}
+
+std::int64_t GameUtil::frameClockMilliSecond() {
+    using namespace std::chrono;
+    const double realtime = engine::Engine::exists() ? engine::Engine::instance().time().realtime : 0.0;
+    const double wall =
+        static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+    // The wall-clock moment at which the frame clock stood at 0; taken again when a new engine's
+    // clock starts over.
+    static double startMs = wall - realtime * 1000.0;
+    static double lastRealtime = realtime;
+    if (realtime < lastRealtime) startMs = wall - realtime * 1000.0;
+    lastRealtime = realtime;
+    const auto ms = static_cast<std::int64_t>(startMs + realtime * 1000.0);
+    return ms / 1000 * 1000;
 }
 
 bool GameUtil::IsValidEmail(std::string_view strIn) {

@@ -27,6 +27,10 @@ public:
 
     /// Now as whole seconds since 1970-01-01 00:00 UTC, times 1000 (the last three digits are 0).
     static std::int64_t milliSecond();
+    /// Now as the frame clock sees it, in the same form: the wall clock when the program started plus
+    /// the frame clock's real time since. In the window that is the wall clock; headless, it moves
+    /// with the virtual clock, so a driven run can sit out a cool-down.
+    static std::int64_t frameClockMilliSecond();
 
     /// Whether `strIn` is an acceptable e-mail address: a whole-text, case-insensitive match of the
     /// address pattern (local part of letters, digits, "_", "-", "."; domain labels or a bracketed

@@ -90,7 +90,7 @@ const ServerManager::Route* ServerManager::findRoute(std::string_view command) {
         {R::GAME_EXIT, [](const PvObject&) { storeOnlinePlayer(0); }, &GameExitEventer},
         {R::ReconnectGameEvent, [](const PvObject& p) { unheardReconnectGame = p; }, &ReconnectGameEventer},
         {R::ChatRequest, nullptr, &ChatRequestResponseEventer},
-        {R::DailyBonusEvent, nullptr, &DailyBonusEventer},
+        {R::DailyBonusEvent, [](const PvObject& p) { unheardDailyBonus = p; }, &DailyBonusEventer},
         {R::BonusClaimRequest, nullptr, &BonusClaimResponseEventer},
         {R::SupportChatFetchRequest, nullptr, &OnSupportChatFetchRequest},
         {R::SupportChatPushRequest, nullptr, &OnSupportChatPushRequest},
@@ -150,7 +150,10 @@ ServerManager::ServerManager() {
 }
 
 ServerManager::~ServerManager() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
+        unheardDailyBonus.reset(); // an offer belongs to the session it came in
+    }
     // The connection first: it tells its dispatcher to let go of it.
     pvs.reset();
 }

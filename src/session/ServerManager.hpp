@@ -124,6 +124,9 @@ public:
     /// The last resume notice until a screen has acted on it: after a restart it comes in while the
     /// start-up screen is up, before the lobby listens.
     static inline std::optional<PvObject> unheardReconnectGame;
+    /// The last daily bonus offer until the lobby has heard it (a login by token at start-up gets its
+    /// offer while the start-up screen is still shown).
+    static inline std::optional<PvObject> unheardDailyBonus;
     static inline Eventer<ChatRequestResponse> ChatRequestResponseEventer;
     static inline Eventer<DailyBonusEvent> DailyBonusEventer;
     static inline Eventer<BonusClaimResponseEvent> BonusClaimResponseEventer;
@@ -178,6 +181,12 @@ public:
     const std::string& version() const { return settings_.version; }
     /// Where players write to for help (may be empty).
     const std::string& supportEmail() const { return settings_.support_email; }
+    /// The advertising account of this build (the ad_* settings).
+    const std::string& adAppId() const { return settings_.ad_app_id; }
+    const std::string& adTestDeviceId() const { return settings_.ad_test_device_id; }
+    const std::string& adBannerId() const { return settings_.ad_banner_id; }
+    const std::string& adInterstitialId() const { return settings_.ad_interstitial_id; }
+    const std::string& adRewardedId() const { return settings_.ad_rewarded_id; }
     /// Secret: the placeholder password of social sign-ups (never shown, never logged).
     const std::string& socialPassword() const { return settings_.social_password; }
 

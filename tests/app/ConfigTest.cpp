@@ -189,6 +189,11 @@ TEST(ConfigTest, OptionalKeysLeftOutGetNeutralDefaultsNeverTheDevelopmentOnes) {
          {&s.google_client_id, &s.google_authorize_url, &s.google_token_url, &s.google_userinfo_url,
           &s.facebook_app_id, &s.facebook_authorize_url, &s.facebook_token_url, &s.facebook_graph_url})
         EXPECT_EQ(*v, "");
+    // The advertising account is empty unless the file names it, also in the development values.
+    for (const auto& settings : {s, dev})
+        for (const auto* v : {&settings.ad_app_id, &settings.ad_test_device_id, &settings.ad_banner_id,
+                              &settings.ad_interstitial_id, &settings.ad_rewarded_id})
+            EXPECT_EQ(*v, "");
 
     int pinWarnings = 0, unknownWarnings = 0, defaultWarnings = 0;
     for (const auto& w : loaded.config->warnings) {
@@ -299,6 +304,13 @@ TEST(ConfigTest, UsableValuesAreTakenAsWritten) {
          "https://id.example.test/userinfo"},
         {"facebook_graph_url", "\"https://graph.example.test/v18.0/\"", &S::facebook_graph_url,
          "https://graph.example.test/v18.0/"},
+        {"ad_app_id", "\"ca-app-pub-3940256099942544~3347511713\"", &S::ad_app_id,
+         "ca-app-pub-3940256099942544~3347511713"},
+        {"ad_test_device_id", "\"33BE2250B43518CCDA7DE426D04EE231\"", &S::ad_test_device_id,
+         "33BE2250B43518CCDA7DE426D04EE231"},
+        {"ad_banner_id", "\"unit/banner-1\"", &S::ad_banner_id, "unit/banner-1"},
+        {"ad_interstitial_id", "\"unit/full-1\"", &S::ad_interstitial_id, "unit/full-1"},
+        {"ad_rewarded_id", "\"unit/reward-1\"", &S::ad_rewarded_id, "unit/reward-1"},
     };
     for (const auto& c : cases) {
         const auto loaded = Config::fromText(fileWith(c.key, c.value), "good.toml", {});

@@ -23,13 +23,18 @@
 #include "engine/ui/InputField.hpp"
 #include "frontend/headless/HeadlessServices.hpp"
 #include "frontend/sdl/SdlBackend.hpp"
+#include "lobby/DailyBonusView.hpp"
+#include "lobby/LeaderBoardView.hpp"
 #include "lobby/LobbyView.hpp"
 #include "lobby/PrivateTablePlayerShareView.hpp"
 #include "lobby/PrivateTableShareView.hpp"
 #include "lobby/SelectionColor.hpp"
+#include "lobby/SupportChatView.hpp"
+#include "lobby/rewardVideoOnLobbyView.hpp"
 #include "model/Application.hpp"
 #include "model/Constants.hpp"
 #include "scenes/LobbyScene.hpp"
+#include "session/GameUtil.hpp"
 
 namespace {
 
@@ -175,6 +180,66 @@ TEST_F(AccountScreenshotTest, LoginSignUpForgottenAndChangedPassword) {
     change->oldPassword->setText("secret");
     change->newPassword->setText("new-secret");
     shootAfterOpening("account-change-password");
+}
+
+// The daily bonus, the rewarded-video clock, the leaderboard and the support chat over the lobby.
+TEST_F(LobbySceneScreenshotTest, BonusLeaderboardAndSupportChat) {
+    LudoGame::Application::user->id = 7;
+    auto& prefs = ludo::engine::Prefs::instance();
+    prefs.setString(LudoGame::Constants::PKeys::LAST_TIME_ONLOBBY,
+                    std::to_string(ludo::session::GameUtil::frameClockMilliSecond() - 35000));
+    auto& widget = ludo::lobby::rewardVideoOnLobbyView::instance->gameObject();
+    widget.setActive(false);
+    widget.setActive(true);
+    engine_->advance(0.2);
+    shoot("lobby-reward-video");
+
+    Ludo::model::BonusResponce offer;
+    const float cash[] = {10, 20, 30, 40, 50, 60, 100};
+    for (int d = 1; d <= 7; ++d)
+        offer.list.push_back({"Day " + std::to_string(d), 100 + d, cash[d - 1]});
+    offer.day = 3;
+    offer.dailyBonus = true;
+    LobbyView::instance->bonusResponce = offer;
+    ludo::lobby::DailyBonusView::instance->show();
+    engine_->advance(0.6);
+    shoot("daily-bonus");
+    ludo::lobby::DailyBonusView::instance->hide();
+    engine_->advance(0.5);
+
+    auto& board = *ludo::lobby::LeaderBoardView::instance;
+    board.show();
+    ASSERT_TRUE(board.onAnswer(
+        R"({"status":true,"data":{"cLdr":[{"id":3,"full_name":"Chen Wei","amount":4820,"image":"5"},)"
+        R"({"id":7,"full_name":"Asha Rao","amount":1250,"image":"3"},)"
+        R"({"id":9,"full_name":"Ben Okafor","amount":990.5,"image":"8"},)"
+        R"({"id":4,"full_name":"Divya Nair","amount":640,"image":"11"},)"
+        R"({"id":5,"full_name":"Emil Berg","amount":410,"image":""},)"
+        R"({"id":6,"full_name":"Farah Khan","amount":120,"image":"2"}],"lLdr":[]}})"));
+    engine_->advance(0.6);
+    shoot("leaderboard");
+    board.hide();
+    engine_->advance(0.5);
+
+    ludo::lobby::SupportChatView::show();
+    auto& chat = *ludo::lobby::SupportChatView::instance;
+    auto message = [](int id, int from, const char* text, const char* at) {
+        Ludo::model::ChatModel m;
+        m.id = id;
+        m.message = text;
+        m.fromUser.id = from;
+        m.createdAt = at;
+        return m;
+    };
+    chat.addMessage(message(1, 7, "hi", "2026-12-24T18:30:05"));
+    chat.addMessage(message(2, 0, "Thank you for writing to us. Our support team will answer here soon.",
+                            "2026-12-24T18:30:06"));
+    chat.addMessage(message(3, 7, "My coins did not arrive", "2026-12-24T18:31:40"));
+    chat.addMessage(message(4, 0, "Sorry about that! They are on their way.", "2026-12-24T18:33:12"));
+    engine_->advance(0.3);
+    chat.messageIF->setText("Thanks!");
+    engine_->advance(0.1);
+    shoot("support-chat");
 }
 
 } // namespace

@@ -272,3 +272,46 @@ TEST_F(AdManagerTest, ASecondManagerGivesWayToTheRegisteredOne) {
 }
 
 } // namespace
+
+namespace {
+
+// A build whose settings name the advertising account.
+class AdManagerSettingsTest : public AdManagerTest {
+protected:
+    ludo::session::DeploymentSettings deploymentSettings() override {
+        auto s = AdManagerTest::deploymentSettings();
+        s.ad_app_id = "ca-app-pub-1~2";
+        s.ad_test_device_id = "TEST-DEVICE-9";
+        s.ad_banner_id = "settings-banner";
+        s.ad_interstitial_id = "settings-full";
+        s.ad_rewarded_id = "settings-reward";
+        return s;
+    }
+};
+
+TEST_F(AdManagerSettingsTest, TheAdvertisingAccountComesFromTheSettingsUntilTheOperatorNamesUnits) {
+    answerConfiguration("<!DOCTYPE html><html>down</html>", "text/html");
+    startProgram();
+    auto& m = startManager();
+    ASSERT_FALSE(ads().calls.empty());
+    EXPECT_EQ(ads().calls.front(), (Call{"initialize", "ca-app-pub-1~2"}));
+    EXPECT_EQ(m.testDeviceIds, (std::vector<std::string>{"TEST-DEVICE-9", "SIMULATOR"}));
+    EXPECT_EQ(m.bannerID, "settings-banner") << "the settings' unit, not the scene's";
+    EXPECT_EQ(m.fullScreenAddID, "settings-full");
+    EXPECT_EQ(m.rewardAdID, "settings-reward");
+    ads().calls.clear();
+    m.RequestBanner();
+    EXPECT_EQ(ads().calls, (std::vector<Call>{{"loadBanner", "Bottom:settings-banner"}}));
+}
+
+TEST_F(AdManagerSettingsTest, TheOperatorsUnitsReplaceTheSettingsOnes) {
+    answerConfiguration(configuration(1));
+    startProgram();
+    auto& m = startManager();
+    EXPECT_EQ(m.bannerID, "unit-banner-7");
+    ASSERT_TRUE(m.rewardAd.has_value());
+    EXPECT_EQ(m.rewardAd->unitId, "unit-reward-7");
+    EXPECT_EQ(m.appID, "ca-app-pub-1~2");
+}
+
+} // namespace

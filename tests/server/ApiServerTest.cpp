@@ -840,3 +840,53 @@ TEST_F(ApiServerTest, AForgottenPasswordIsNotReplacedAndTheAnswerIsTheSameForAny
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ApiServerTest, TheLeaderboardListsThisWeeksStandingsAndLastWeeksAsTheyEnded) {
+    std::time_t now = 1'766'584'800; // Wednesday of 2025-W52
+    server.db().setClock([&now] { return now; });
+    server.seed("ann@example.com", "secret-1", "Ann");
+    const std::string bob = server.seed("bob@example.com", "secret-1", "Bob");
+    const auto bobId = server.db().accountByToken(bob)->id;
+    ASSERT_TRUE(server.db().addBalance(bobId, 50));
+    ApiClient client(settings());
+    const Outcome first = post(client, "api/v1/leaderboard", {{"userId", std::to_string(bobId)}});
+    ASSERT_TRUE(first.body) << first.error.value_or("");
+    json::value v = json::parse(*first.body);
+    auto names = [](const json::value& list) {
+        std::vector<std::string> out;
+        for (const auto& e : list.as_array())
+            out.emplace_back(e.at("full_name").as_string());
+        return out;
+    };
+    EXPECT_EQ(names(v.at("data").at("cLdr")), (std::vector<std::string>{"Bob", "Ann"}));
+    EXPECT_TRUE(v.at("data").at("lLdr").as_array().empty()) << "no week has ended yet";
+    EXPECT_EQ(v.at("data").at("cPeriod").as_string(), "2025-W52");
+
+    now += 7 * 86400; // a week later, before anyone's balance changed
+    const Outcome next = post(client, "api/v1/leaderboard", {{"userId", std::to_string(bobId)}});
+    ASSERT_TRUE(next.body);
+    v = json::parse(*next.body);
+    EXPECT_EQ(names(v.at("data").at("lLdr")), (std::vector<std::string>{"Bob", "Ann"}));
+    EXPECT_DOUBLE_EQ(v.at("data").at("lLdr").at(0).at("amount").to_number<double>(), 150);
+    EXPECT_EQ(v.at("data").at("lPeriod").as_string(), "2025-W52");
+    EXPECT_EQ(v.at("data").at("cPeriod").as_string(), "2026-W01");
+}
+
+TEST_F(ApiServerTest, TheAdvertSettingsAnnounceRewardedVideosOnlyWhenAsked) {
+    auto config = ludo::server::testing::fastConfig();
+    config.rewardedVideos = true;
+    ServerHarness announcing(config, true);
+    for (const ServerHarness* on : {&server, &announcing}) {
+        const std::string base = "https://127.0.0.1:" + std::to_string(on->apiPort()) + "/";
+        ApiClient client(ApiSettings{base + "api/", base + "quill/", on->config().authorizationToken,
+                                     on->config().requestHashKey, on->tls().pin(),
+                                     on->tls().certFile().string()});
+        const Outcome ads = quill(client, base + "quill/api/v1/ludoquilladmanage?key=" + on->config().apiKey);
+        ASSERT_TRUE(ads.body);
+        EXPECT_EQ(json::parse(*ads.body).at("data").at("adtype").as_int64(), on == &announcing ? 1 : 0);
+    }
+}
+
+} // namespace
