@@ -7,6 +7,7 @@
 #include "scenes/ChangePasswordPanel.hpp"
 #include "scenes/DialogPrefabs.hpp"
 #include "scenes/ForgotPasswordPanel.hpp"
+#include "scenes/KycPanel.hpp"
 #include "scenes/LanguagePanel.hpp"
 #include "scenes/LobbyExitPanel.hpp"
 #include "scenes/LobbyPanel.hpp"
@@ -14,6 +15,7 @@
 #include "scenes/LoginPanel.hpp"
 #include "scenes/PlayerNotFoundPanel.hpp"
 #include "scenes/PrivateTablePanel.hpp"
+#include "scenes/ProfilePanel.hpp"
 #include "scenes/SceneKit.hpp"
 #include "scenes/SelectionPanel.hpp"
 #include "scenes/SettingPanel.hpp"
@@ -54,6 +56,8 @@ void buildLobbyScene(engine::Scene& scene) {
     buildSignUpPanel(canvas, buildLoginPanel(canvas, lobby), lobby);
     buildForgotPasswordPanel(canvas);
     buildChangePasswordPanel(canvas);
+    buildProfilePanel(canvas);
+    buildKycPanel(canvas);
 
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);

@@ -1,7 +1,9 @@
 // Accounts end to end: the real `ludo` process on the headless backend, driven over its automation
 // driver, against the reference operator: sign-up, logout, a wrong and a right password, the login by
 // the stored token after a restart, and the forgotten-password dialog.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,8 @@
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "LudoProcess.hpp"
 #include "OperatorSettings.hpp"
@@ -28,6 +32,24 @@ constexpr const char* kSignUp = "LobbyCanvas/signUpPanel/";
 constexpr const char* kMessage = "LobbyCanvas/MessageView/popUp/message";
 constexpr const char* kLogOut = "LobbyCanvas/LobbyView/TopBar/logOutButton";
 constexpr const char* kName = "LobbyCanvas/LobbyView/TopBar/fullName";
+constexpr const char* kChips = "LobbyCanvas/LobbyView/TopBar/Balance/chips";
+constexpr const char* kLobbyPicture = "LobbyCanvas/LobbyView/TopBar/profilImage";
+constexpr const char* kProfile = "LobbyCanvas/ProfileView/popUp/";
+
+// What a shell command prints, without the last line break.
+std::string shellOut(const std::string& command) {
+    std::string out;
+    if (FILE* f = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
+        ::pclose(f);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
 
 std::string fileText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -98,6 +120,13 @@ public:
                          {"equals", on},
                          {"timeout", timeout}}));
     }
+    bool waitFor(const std::string& path, const char* property, const std::string& value, double timeout) {
+        return isOk(ask({{"cmd", "waitUntil"},
+                         {"path", path},
+                         {"property", property},
+                         {"equals", value},
+                         {"timeout", timeout}}));
+    }
     bool waitText(const std::string& path, const std::string& text, double timeout) {
         return isOk(ask({{"cmd", "waitUntil"},
                          {"path", path},
@@ -120,6 +149,33 @@ public:
         click("LobbyCanvas/MessageView/popUp/Close");
         advance(0.5);
     }
+    std::string sprite(const std::string& path) {
+        auto o = get(path);
+        auto* t = o.if_contains("sprite");
+        return t && t->is_string() ? std::string(t->get_string()) : std::string();
+    }
+    bool interactable(const std::string& path) {
+        auto o = get(path);
+        const auto* v = o.if_contains("interactable");
+        return v && v->is_bool() && v->get_bool();
+    }
+    /// Answers the waiting picture pick with `file`.
+    bool pick(const std::string& file) {
+        if (!waitPick()) return false;
+        return isOk(ask({{"cmd", "service"}, {"service", "imagePicker"}, {"op", "answer"}, {"file", file}}));
+    }
+    /// Waits (in real time, frames running) until the client has asked for a picture.
+    bool waitPick() {
+        for (int i = 0; i < 100; ++i) {
+            auto a = ask({{"cmd", "service"}});
+            if (auto* w = a.if_contains("waiting"); w && w->is_object())
+                if (auto* n = w->get_object().if_contains("imagePicker");
+                    n && n->is_number() && n->to_number<int>() > 0)
+                    return true;
+            advance(0.1);
+        }
+        return false;
+    }
     bool hasPref(const char* key) {
         auto a = ask({{"cmd", "prefs"}, {"op", "get"}, {"key", key}, {"type", "string"}});
         const auto* v = a.if_contains("value");
@@ -131,15 +187,105 @@ private:
     std::unique_ptr<LudoProcess> process_;
 };
 
+// Keeps the operator's log lines (one-time and reset codes go there) while it lives.
+class OperatorLog {
+public:
+    OperatorLog() : ring_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(512)) {
+        spdlog::default_logger()->sinks().push_back(ring_);
+    }
+    ~OperatorLog() {
+        auto& sinks = spdlog::default_logger()->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), ring_), sinks.end());
+    }
+    /// The word after `marker` in the last line that holds it.
+    std::string after(const std::string& marker) const {
+        std::string found;
+        for (const std::string& line : ring_->last_formatted())
+            if (const auto at = line.find(marker); at != std::string::npos) {
+                found = line.substr(at + marker.size());
+                found = found.substr(0, found.find_first_of(" \r\n"));
+            }
+        return found;
+    }
+
+private:
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> ring_;
+};
+
 class AccountEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto c = server::testing::fastConfig();
         c.bots = false;
+        c.uploadDir = (dir_.path() / "uploads").string();
+        // A file, so that the operator's own tool can work on it beside the running server.
+        c.databasePath = (dir_.path() / "operator.sqlite").string();
         server_ = std::make_unique<ServerHarness>(c, true);
         settings_ = writeSettings(dir_.path(), *server_);
     }
     std::unique_ptr<Client> client() { return std::make_unique<Client>(settings_, dir_.path() / "client"); }
+
+    /// Signs up `email` from the lobby and waits until the lobby shows the player.
+    void signUp(Client& ludo, const std::string& email, const std::string& password,
+                const std::string& name) {
+        ASSERT_TRUE(ludo.waitScene("LobbyScene", 30));
+        ASSERT_TRUE(ludo.waitShown("LobbyCanvas/LobbyView/TopBar/onlineindigator", true, 10));
+        ludo.advance(2);
+        ASSERT_TRUE(ludo.click("LobbyCanvas/LobbyView/PlayOnline"));
+        ASSERT_TRUE(ludo.waitShown("LobbyCanvas/logInPanel", true, 5));
+        ludo.advance(0.5);
+        ASSERT_TRUE(ludo.click(std::string(kLogIn) + "signUpButton"));
+        ASSERT_TRUE(ludo.waitShown("LobbyCanvas/signUpPanel", true, 5));
+        ludo.advance(0.5);
+        ASSERT_TRUE(ludo.type(std::string(kSignUp) + "userName", name));
+        ASSERT_TRUE(ludo.type(std::string(kSignUp) + "emailId", email));
+        ASSERT_TRUE(ludo.type(std::string(kSignUp) + "password", password));
+        ASSERT_TRUE(ludo.click(std::string(kSignUp) + "signUpButton"));
+        ASSERT_TRUE(ludo.waitText(kName, name, 20)) << ludo.text(kMessage);
+        ludo.advance(1);
+    }
+    /// Logs in from the lobby's login panel; false when the lobby does not show `name` after it.
+    bool logIn(Client& ludo, const std::string& email, const std::string& password, const std::string& name) {
+        if (!ludo.click("LobbyCanvas/LobbyView/PlayOnline")) return false;
+        if (!ludo.waitShown("LobbyCanvas/logInPanel", true, 5)) return false;
+        ludo.advance(0.5);
+        ludo.type(std::string(kLogIn) + "userName", email);
+        ludo.type(std::string(kLogIn) + "password", password);
+        ludo.click(std::string(kLogIn) + "logInButton");
+        return ludo.waitText(kName, name, 15);
+    }
+    void logOut(Client& ludo) {
+        ASSERT_TRUE(ludo.click(kLogOut));
+        ASSERT_TRUE(ludo.waitText(kName, "Guest", 5));
+        ludo.nextMessage(10);
+    }
+    void openProfile(Client& ludo) {
+        ASSERT_TRUE(ludo.click("LobbyCanvas/LobbyView/TopBar/profilImage"));
+        ASSERT_TRUE(ludo.waitShown("LobbyCanvas/ProfileView", true, 5));
+        ludo.advance(0.5);
+    }
+    /// Changes the password through the profile's change-password dialog; the operator's message.
+    std::string changePassword(Client& ludo, const std::string& old, const std::string& fresh,
+                               const std::string& again) {
+        openProfile(ludo);
+        EXPECT_TRUE(ludo.click(std::string(kProfile) + "changePasswordButton"));
+        EXPECT_TRUE(ludo.waitShown("LobbyCanvas/ChangePasswordView", true, 5));
+        ludo.advance(0.5);
+        EXPECT_FALSE(ludo.shown("LobbyCanvas/ProfileView")) << "the profile closes first";
+        ludo.type("LobbyCanvas/ChangePasswordView/popUp/oldPassword", old);
+        ludo.type("LobbyCanvas/ChangePasswordView/popUp/newPassword", fresh);
+        ludo.type("LobbyCanvas/ChangePasswordView/popUp/retypePassword", again);
+        ludo.click("LobbyCanvas/ChangePasswordView/popUp/submitButton");
+        return ludo.nextMessage(15);
+    }
+    /// Writes a PNG picture with ImageMagick (a tool of its own, not this program's encoder).
+    std::string picture(const std::string& name, int width, int height, const char* colour) {
+        const auto file = dir_.path() / name;
+        const std::string command = "convert -size " + std::to_string(width) + "x" + std::to_string(height) +
+                                    " xc:" + colour + " " + file.string();
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return file.string();
+    }
 
     TempDir dir_{"ludo-account-e2e"};
     std::unique_ptr<ServerHarness> server_;
@@ -226,6 +372,103 @@ TEST_F(AccountEndToEndTest, SignUpLogoutLoginRestartAndForgottenPassword) {
     ASSERT_TRUE(ludo->waitShown("LobbyCanvas/MessageView", true, 20));
     EXPECT_FALSE(ludo->shown("LobbyCanvas/ForgatePasswordView")) << "closed in the same frame as the message";
     EXPECT_FALSE(ludo->text(kMessage).empty());
+    ludo->quit();
+}
+
+TEST_F(AccountEndToEndTest, ChangedPasswordAndARedeemedResetCode) {
+    OperatorLog log;
+    const std::string email = "ravi@example.com";
+    auto ludo = client();
+    signUp(*ludo, email, "first-pass-1", "Ravi K");
+
+    // Passwords that differ stop on the client; then the change goes through.
+    EXPECT_EQ(changePassword(*ludo, "first-pass-1", "second-pass-2", "second-pass-X"),
+              "Your passwords do not match.");
+    EXPECT_TRUE(ludo->shown("LobbyCanvas/ChangePasswordView")) << "stays open for a correction";
+    ludo->type("LobbyCanvas/ChangePasswordView/popUp/retypePassword", "second-pass-2");
+    ludo->click("LobbyCanvas/ChangePasswordView/popUp/submitButton");
+    EXPECT_EQ(ludo->nextMessage(15), "Your password has been changed");
+    EXPECT_TRUE(ludo->waitShown("LobbyCanvas/ChangePasswordView", false, 5));
+    logOut(*ludo);
+    EXPECT_FALSE(logIn(*ludo, email, "first-pass-1", "Ravi K"));
+    EXPECT_EQ(ludo->nextMessage(10), "Invalid user name or password");
+    ASSERT_TRUE(logIn(*ludo, email, "second-pass-2", "Ravi K"));
+
+    // Forgotten: the reset code from the operator's log signs in once and is redeemed as the old
+    // password of a change.
+    logOut(*ludo);
+    ASSERT_TRUE(ludo->click("LobbyCanvas/LobbyView/PlayOnline"));
+    ASSERT_TRUE(ludo->waitShown("LobbyCanvas/logInPanel", true, 5));
+    ludo->advance(0.5);
+    ASSERT_TRUE(ludo->click(std::string(kLogIn) + "forgatePasswordButton"));
+    ASSERT_TRUE(ludo->waitShown("LobbyCanvas/ForgatePasswordView", true, 5));
+    ludo->advance(0.5);
+    ASSERT_TRUE(ludo->type("LobbyCanvas/ForgatePasswordView/popUp/email", email));
+    ASSERT_TRUE(ludo->click("LobbyCanvas/ForgatePasswordView/popUp/submitButton"));
+    EXPECT_NE(ludo->nextMessage(20), "<no message>");
+    const std::string code = log.after("password reset for " + email + ": reset code ");
+    ASSERT_EQ(code.size(), 10u);
+    ludo->click(std::string(kLogIn) + "closeButton");
+    ludo->advance(0.5);
+    ASSERT_TRUE(logIn(*ludo, email, code, "Ravi K")) << ludo->text(kMessage);
+    EXPECT_EQ(changePassword(*ludo, code, "third-pass-3", "third-pass-3"), "Your password has been changed");
+    logOut(*ludo);
+    EXPECT_FALSE(logIn(*ludo, email, "second-pass-2", "Ravi K"));
+    EXPECT_EQ(ludo->nextMessage(10), "Invalid user name or password");
+    EXPECT_FALSE(logIn(*ludo, email, code, "Ravi K")) << "a redeemed code is spent";
+    EXPECT_EQ(ludo->nextMessage(10), "Invalid user name or password");
+    ASSERT_TRUE(logIn(*ludo, email, "third-pass-3", "Ravi K"));
+    ludo->quit();
+}
+
+TEST_F(AccountEndToEndTest, ProfileAvatarAndUploadedPhoto) {
+    auto ludo = client();
+    signUp(*ludo, "meera@example.com", "meera-pass-1", "Meera S");
+    const auto account = server_->db().accountByUserName("meera@example.com");
+    ASSERT_TRUE(account.has_value());
+
+    // Avatar 3, saved: the operator's message, then the lobby's picture.
+    openProfile(*ludo);
+    EXPECT_EQ(ludo->text(std::string(kProfile) + "totalAmountCell/totalAmount"), ludo->text(kChips));
+    EXPECT_FALSE(ludo->text(kChips).empty());
+    ASSERT_TRUE(ludo->click(std::string(kProfile) + "Avatars/3"));
+    EXPECT_EQ(ludo->sprite(std::string(kProfile) + "profileImage"), "Avtar/3");
+    ASSERT_TRUE(ludo->type(std::string(kProfile) + "name", "Meera Shah"));
+    ASSERT_TRUE(ludo->click(std::string(kProfile) + "saveButton"));
+    EXPECT_EQ(ludo->nextMessage(15), "Profile updated");
+    EXPECT_TRUE(ludo->waitShown("LobbyCanvas/ProfileView", false, 5));
+    EXPECT_TRUE(ludo->waitText(kName, "Meera Shah", 10));
+    EXPECT_EQ(ludo->sprite(kLobbyPicture), "Avtar/3");
+    EXPECT_EQ(server_->db().accountByUserName("meera@example.com")->image, "3")
+        << "the server's name, no path";
+
+    // Saving again without a choice sends the picture shown (still "3").
+    openProfile(*ludo);
+    ASSERT_TRUE(ludo->click(std::string(kProfile) + "saveButton"));
+    EXPECT_EQ(ludo->nextMessage(15), "Profile updated");
+    EXPECT_EQ(server_->db().accountByUserName("meera@example.com")->image, "3");
+
+    // A file that is no picture: a message, and nothing is uploaded.
+    const auto notPicture = dir_.path() / "notes.png";
+    std::ofstream(notPicture) << "not a picture at all";
+    openProfile(*ludo);
+    ASSERT_TRUE(ludo->click(std::string(kProfile) + "uploadButton"));
+    ASSERT_TRUE(ludo->pick(notPicture.string()));
+    EXPECT_EQ(ludo->nextMessage(5), "Please choose a JPEG or PNG picture.");
+    EXPECT_FALSE(ludo->shown("LobbyCanvas/LoaderView"));
+
+    // A photo of the player's own, uploaded: the lobby shows it.
+    ASSERT_TRUE(ludo->click(std::string(kProfile) + "uploadButton"));
+    ASSERT_TRUE(ludo->pick(picture("me.png", 600, 400, "orange")));
+    EXPECT_EQ(ludo->nextMessage(15), "Picture updated");
+    const std::string stored = server_->db().accountByUserName("meera@example.com")->image;
+    ASSERT_EQ(stored.rfind("https://", 0), 0u) << stored;
+    ASSERT_TRUE(ludo->waitFor(kLobbyPicture, "sprite", stored, 15)) << ludo->sprite(kLobbyPicture);
+
+    // The upload kept a reduced picture: its larger side is 150.
+    const auto name = stored.substr(stored.find_last_of('/') + 1);
+    const std::string size = shellOut("identify -format '%w %h' " + server_->config().uploadDir + "/" + name);
+    EXPECT_EQ(size, "150 100");
     ludo->quit();
 }
 
