@@ -472,5 +472,191 @@ TEST_F(AccountEndToEndTest, ProfileAvatarAndUploadedPhoto) {
     ludo->quit();
 }
 
+// The cash-game edition: the KYC screen from the settings screen, its verification tab and the PAN card.
+class KycEndToEndTest : public AccountEndToEndTest {
+protected:
+    void SetUp() override {
+        AccountEndToEndTest::SetUp();
+        std::string text = fileText(settings_);
+        const auto at = text.find("cash_game = false");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 17, "cash_game = true");
+        std::ofstream(settings_, std::ios::trunc) << text;
+    }
+    void openKyc(Client& ludo) {
+        ASSERT_TRUE(ludo.click("LobbyCanvas/LobbyView/TopBar/Settings"));
+        ASSERT_TRUE(ludo.waitShown("LobbyCanvas/SettingView", true, 5));
+        ludo.advance(0.5);
+        ASSERT_TRUE(ludo.click("LobbyCanvas/SettingView/popUp/kycButton"));
+        ASSERT_TRUE(ludo.waitShown("LobbyCanvas/KycView", true, 5));
+        ASSERT_TRUE(ludo.waitShown(kPan, true, 5));
+        ludo.advance(0.5);
+    }
+    void tab(Client& ludo, const char* name) {
+        ASSERT_TRUE(ludo.click(std::string("LobbyCanvas/KycView/popUp/TabView/Tabs/") + name));
+        ludo.advance(0.3);
+    }
+    static constexpr const char* kPan = "LobbyCanvas/KycView/popUp/Panels/PancardPanel";
+    static constexpr const char* kBank = "LobbyCanvas/KycView/popUp/Panels/BankPanel";
+    static constexpr const char* kVerify = "LobbyCanvas/KycView/popUp/Panels/VerificationPanel";
+};
+
+TEST_F(KycEndToEndTest, EmailAndMobileCodes) {
+    OperatorLog log;
+    const std::string email = "lata@example.com";
+    auto ludo = client();
+    signUp(*ludo, email, "lata-pass-1", "Lata M");
+    openKyc(*ludo);
+    tab(*ludo, "Verification");
+    ASSERT_TRUE(ludo->waitShown(kVerify, true, 5));
+    EXPECT_FALSE(ludo->shown(kPan));
+    const std::string row = std::string(kVerify) + "/";
+    EXPECT_EQ(ludo->text(row + "emailIdIF"), email);
+    EXPECT_TRUE(ludo->shown(row + "resendEmailButton")) << "never sent: ready at once";
+    EXPECT_FALSE(ludo->shown(row + "emailVerifyImage"));
+
+    // Sent: the wait counts down from 180 s.
+    ASSERT_TRUE(ludo->click(row + "resendEmailButton"));
+    EXPECT_EQ(ludo->nextMessage(15), "A code has been sent");
+    EXPECT_EQ(ludo->text(row + "emailTimer"), "180 sec : Wait for resend email.");
+    EXPECT_FALSE(ludo->shown(row + "resendEmailButton"));
+    EXPECT_FALSE(ludo->interactable(row + "emailIdIF"));
+    ludo->advance(2.05);
+    EXPECT_EQ(ludo->text(row + "emailTimer"), "178 sec : Wait for resend email.");
+
+    // A 5-digit code is refused here, a wrong one by the operator, the right one verifies.
+    ASSERT_TRUE(ludo->type(row + "emailIdOTPIF", "12345"));
+    ASSERT_TRUE(ludo->click(row + "emailOTPVerifyButton"));
+    EXPECT_EQ(ludo->nextMessage(5), "Please enter valid email id otp!");
+    const std::string otp = log.after("(email " + email + "): ");
+    ASSERT_EQ(otp.size(), 6u);
+    ASSERT_TRUE(ludo->type(row + "emailIdOTPIF", otp == "000000" ? "111111" : "000000"));
+    ASSERT_TRUE(ludo->click(row + "emailOTPVerifyButton"));
+    EXPECT_EQ(ludo->nextMessage(15), "The code is wrong or has expired");
+    EXPECT_FALSE(ludo->shown(row + "emailVerifyImage"));
+    ASSERT_TRUE(ludo->type(row + "emailIdOTPIF", " " + otp + " "));
+    ASSERT_TRUE(ludo->click(row + "emailOTPVerifyButton"));
+    EXPECT_EQ(ludo->nextMessage(15), "Verified");
+    EXPECT_TRUE(ludo->shown(row + "emailVerifyImage"));
+    EXPECT_FALSE(ludo->interactable(row + "emailIdIF"));
+    for (const char* hidden : {"resendEmailButton", "emailTimer", "emailIdOTPIF", "emailOTPVerifyButton"})
+        EXPECT_FALSE(ludo->shown(row + hidden)) << hidden;
+    EXPECT_TRUE(server_->db().accountByUserName(email)->emailVerify);
+
+    // The mobile row: nine digits are refused; a sent code's wait goes on after a tab switch.
+    ASSERT_TRUE(ludo->type(row + "mobileNoIF", "987654321"));
+    ASSERT_TRUE(ludo->click(row + "resendMobileNoButton"));
+    EXPECT_EQ(ludo->nextMessage(5), "Please enter valid mobile no.!");
+    ASSERT_TRUE(ludo->type(row + "mobileNoIF", "9876543210"));
+    ASSERT_TRUE(ludo->click(row + "resendMobileNoButton"));
+    EXPECT_EQ(ludo->nextMessage(15), "A code has been sent");
+    tab(*ludo, "Bank");
+    ludo->advance(1);
+    tab(*ludo, "Verification");
+    const std::string shownAfter = ludo->text(row + "mobileNoTimer");
+    EXPECT_TRUE(ludo->shown(row + "mobileNoTimer"));
+    EXPECT_FALSE(ludo->shown(row + "resendMobileNoButton"));
+    ludo->advance(3.05);
+    EXPECT_NE(ludo->text(row + "mobileNoTimer"), shownAfter) << "the count-down runs again";
+    EXPECT_TRUE(ludo->shown(row + "emailVerifyImage")) << "a verified row stays locked";
+    ludo->quit();
+}
+
+TEST_F(KycEndToEndTest, PanCardSubmittedShownAgainCorrectedAndApproved) {
+    const std::string email = "dev@example.com";
+    auto ludo = client();
+    signUp(*ludo, email, "dev-pass-1", "Dev P");
+    openKyc(*ludo);
+    const std::string pan = std::string(kPan) + "/";
+
+    // Empty: the first check of the order.
+    ASSERT_TRUE(ludo->click(pan + "submitButton"));
+    EXPECT_EQ(ludo->nextMessage(5), "Please Enter name from Pan Card!");
+    // The date fields: digits only, an impossible day or month is emptied while typing.
+    ASSERT_TRUE(ludo->type(pan + "dobDDIF", "32"));
+    EXPECT_EQ(ludo->text(pan + "dobDDIF/Text"), "");
+    ASSERT_TRUE(ludo->type(pan + "dobMMIF", "13"));
+    EXPECT_EQ(ludo->text(pan + "dobMMIF/Text"), "");
+    ASSERT_TRUE(ludo->type(pan + "dobYYYYIF", "19a9"));
+    EXPECT_EQ(ludo->text(pan + "dobYYYYIF/Text"), "199");
+    ASSERT_TRUE(ludo->type(pan + "nameOnPancardIF", "Dev Patel"));
+    ASSERT_TRUE(ludo->type(pan + "dobDDIF", "5"));
+    ASSERT_TRUE(ludo->type(pan + "dobMMIF", "11"));
+    ASSERT_TRUE(ludo->click(pan + "submitButton"));
+    EXPECT_EQ(ludo->nextMessage(5), "Please Enter dob Year(YYYY) from Pan Card!") << "199 is no year";
+    ASSERT_TRUE(ludo->type(pan + "dobYYYYIF", "1990"));
+    ASSERT_TRUE(ludo->type(pan + "numberOnPancardIF", "ABCDE1234F"));
+    ASSERT_TRUE(ludo->click(pan + "submitButton"));
+    EXPECT_EQ(ludo->nextMessage(5), "Please select Pan Card Image!");
+
+    // With a photo: submitted, one record.
+    ASSERT_TRUE(ludo->click(pan + "photoButton"));
+    ASSERT_TRUE(ludo->pick(picture("pan.png", 400, 250, "skyblue")));
+    ASSERT_TRUE(ludo->click(pan + "submitButton"));
+    EXPECT_EQ(ludo->nextMessage(15), "Submitted for review");
+    const auto account = server_->db().accountByUserName(email);
+    ASSERT_TRUE(account.has_value());
+    auto records = server_->db().kyc(account->id, "id");
+    ASSERT_EQ(records.size(), 1u);
+    const std::int64_t id = records[0].id;
+    const json::object first = json::parse(records[0].fields).as_object();
+    EXPECT_EQ(first.at("dobOnId").as_string(), "05/11/1990");
+    const std::string photo(first.at("image").as_string());
+    ASSERT_FALSE(photo.empty());
+    ludo->quit();
+
+    // After a restart the operator's record fills the form, photo included.
+    ludo = client();
+    ASSERT_TRUE(ludo->waitScene("LobbyScene", 30));
+    ASSERT_TRUE(ludo->waitText(kName, "Dev P", 20));
+    openKyc(*ludo);
+    ASSERT_TRUE(ludo->waitFor(pan + "nameOnPancardIF/Text", "text", "Dev Patel", 15));
+    EXPECT_EQ(ludo->text(pan + "dobDDIF/Text"), "05");
+    EXPECT_EQ(ludo->text(pan + "dobMMIF/Text"), "11");
+    EXPECT_EQ(ludo->text(pan + "dobYYYYIF/Text"), "1990");
+    EXPECT_EQ(ludo->text(pan + "numberOnPancardIF/Text"), "ABCDE1234F");
+    // The photo comes over the network with the player's token: wait in real time for it.
+    std::string shownPhoto;
+    for (int i = 0; i < 100 && shownPhoto.find("kyc-photo/" + photo) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ludo->advance(0.05);
+        shownPhoto = ludo->sprite(pan + "photoButton/photo");
+    }
+    EXPECT_NE(shownPhoto.find("kyc-photo/" + photo), std::string::npos) << shownPhoto;
+
+    // Corrected without a new photo: the same record, the photo kept.
+    ASSERT_TRUE(ludo->type(pan + "numberOnPancardIF", "ABCDE9999F"));
+    ASSERT_TRUE(ludo->click(pan + "submitButton"));
+    EXPECT_EQ(ludo->nextMessage(15), "Submitted for review");
+    records = server_->db().kyc(account->id, "id");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, id);
+    const json::object second = json::parse(records[0].fields).as_object();
+    EXPECT_EQ(second.at("number").as_string(), "ABCDE9999F");
+    EXPECT_EQ(second.at("image").as_string(), photo);
+
+    // Approved with the operator's tool: read-only, with its remark.
+    const std::string tool = std::string(LUDO_BINARY_DIR) + "/server/ludo-server --data-dir " +
+                             dir_.path().string() + " --database " + server_->config().databasePath +
+                             " kyc " + std::to_string(id) + " approve --remark 'Checked by hand'";
+    ASSERT_EQ(std::system(tool.c_str()), 0) << tool;
+    tab(*ludo, "Bank");
+    tab(*ludo, "Pancard");
+    ASSERT_TRUE(ludo->waitFor(pan + "remarkText", "text", "Checked by hand", 15));
+    EXPECT_EQ(ludo->text(pan + "numberOnPancardIF/Text"), "ABCDE9999F");
+    for (const char* control : {"nameOnPancardIF", "dobDDIF", "dobMMIF", "dobYYYYIF", "numberOnPancardIF",
+                                "photoButton", "submitButton"})
+        EXPECT_FALSE(ludo->interactable(pan + control)) << control;
+    EXPECT_FALSE(ludo->click(pan + "submitButton"));
+
+    // The bank tab starts with its own first check.
+    tab(*ludo, "Bank");
+    ASSERT_TRUE(ludo->waitShown(kBank, true, 5));
+    ludo->advance(0.5);
+    ASSERT_TRUE(ludo->click(std::string(kBank) + "/submitButton"));
+    EXPECT_EQ(ludo->nextMessage(10), "Please select Bank name!");
+    ludo->quit();
+}
+
 } // namespace
 } // namespace ludo::app::test
