@@ -254,6 +254,19 @@ protected:
         ludo.click(std::string(kLogIn) + "logInButton");
         return ludo.waitText(kName, name, 15);
     }
+    /// Tries a login that the operator is to refuse; its message.
+    std::string refusedLogIn(Client& ludo, const std::string& email, const std::string& password) {
+        if (!ludo.click("LobbyCanvas/LobbyView/PlayOnline")) return "<no login panel>";
+        if (!ludo.waitShown("LobbyCanvas/logInPanel", true, 5)) return "<no login panel>";
+        ludo.advance(0.5);
+        ludo.type(std::string(kLogIn) + "userName", email);
+        ludo.type(std::string(kLogIn) + "password", password);
+        ludo.click(std::string(kLogIn) + "logInButton");
+        std::string message = ludo.nextMessage(15);
+        ludo.click(std::string(kLogIn) + "closeButton");
+        ludo.advance(0.5);
+        return message;
+    }
     void logOut(Client& ludo) {
         ASSERT_TRUE(ludo.click(kLogOut));
         ASSERT_TRUE(ludo.waitText(kName, "Guest", 5));
@@ -390,8 +403,7 @@ TEST_F(AccountEndToEndTest, ChangedPasswordAndARedeemedResetCode) {
     EXPECT_EQ(ludo->nextMessage(15), "Your password has been changed");
     EXPECT_TRUE(ludo->waitShown("LobbyCanvas/ChangePasswordView", false, 5));
     logOut(*ludo);
-    EXPECT_FALSE(logIn(*ludo, email, "first-pass-1", "Ravi K"));
-    EXPECT_EQ(ludo->nextMessage(10), "Invalid user name or password");
+    EXPECT_EQ(refusedLogIn(*ludo, email, "first-pass-1"), "Invalid user name or password");
     ASSERT_TRUE(logIn(*ludo, email, "second-pass-2", "Ravi K"));
 
     // Forgotten: the reset code from the operator's log signs in once and is redeemed as the old
@@ -413,10 +425,9 @@ TEST_F(AccountEndToEndTest, ChangedPasswordAndARedeemedResetCode) {
     ASSERT_TRUE(logIn(*ludo, email, code, "Ravi K")) << ludo->text(kMessage);
     EXPECT_EQ(changePassword(*ludo, code, "third-pass-3", "third-pass-3"), "Your password has been changed");
     logOut(*ludo);
-    EXPECT_FALSE(logIn(*ludo, email, "second-pass-2", "Ravi K"));
-    EXPECT_EQ(ludo->nextMessage(10), "Invalid user name or password");
-    EXPECT_FALSE(logIn(*ludo, email, code, "Ravi K")) << "a redeemed code is spent";
-    EXPECT_EQ(ludo->nextMessage(10), "Invalid user name or password");
+    EXPECT_EQ(refusedLogIn(*ludo, email, "second-pass-2"), "Invalid user name or password");
+    EXPECT_EQ(refusedLogIn(*ludo, email, code), "Invalid user name or password")
+        << "a redeemed code is spent";
     ASSERT_TRUE(logIn(*ludo, email, "third-pass-3", "Ravi K"));
     ludo->quit();
 }
