@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <signal.h>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
@@ -58,15 +61,18 @@ std::string fileText(const std::filesystem::path& p) {
 
 class Client {
 public:
-    Client(const std::filesystem::path& settings, const std::filesystem::path& data)
+    /// `window`: the window build with the desktop's services (else headless); `extra`: more environment.
+    Client(const std::filesystem::path& settings, const std::filesystem::path& data, bool window = false,
+           const std::map<std::string, std::string>& extra = {})
         : settings_(settings), data_(data) {
         LudoProcess::Env env;
         env.set = {{"XDG_CONFIG_HOME", (data_ / "config").string()}};
+        env.set.insert(extra.begin(), extra.end());
         env.unset = {"LUDO_CONFIG"};
-        process_ = std::make_unique<LudoProcess>(
-            std::vector<std::string>{"--headless", "--automation", "stdio", "--data-dir", dataDir().string(),
-                                     "--config", settings_.string()},
-            env);
+        std::vector<std::string> args{"--automation",     "stdio",    "--data-dir",
+                                      dataDir().string(), "--config", settings_.string()};
+        if (!window) args.insert(args.begin(), "--headless");
+        process_ = std::make_unique<LudoProcess>(args, env);
     }
     std::filesystem::path dataDir() const { return data_ / "data"; }
     void quit() {
@@ -481,6 +487,54 @@ TEST_F(AccountEndToEndTest, ProfileAvatarAndUploadedPhoto) {
     const std::string size = shellOut("identify -format '%w %h' " + server_->config().uploadDir + "/" + name);
     EXPECT_EQ(size, "150 100");
     ludo->quit();
+}
+
+// The window build with the desktop's own file chooser: the profile's upload opens GTK's chooser in
+// the program, a file is chosen in it through the desktop's accessibility interface (AT-SPI, on a
+// D-Bus session of the test's own) and the lobby shows the uploaded photo.
+TEST_F(AccountEndToEndTest, TheWindowsFileChooserPicksTheUploadedPhoto) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (std::system("/usr/bin/python3 -c 'import pyatspi' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-pyatspi is not installed";
+    const std::string bus = shellOut("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+    const auto newline = bus.find('\n');
+    ASSERT_NE(newline, std::string::npos) << bus;
+    struct BusStop {
+        int pid;
+        ~BusStop() { ::kill(pid, SIGTERM); }
+    } stop{std::stoi(bus.substr(newline + 1))};
+    const std::string address = bus.substr(0, newline);
+
+    // The chooser opens in the player's pictures folder.
+    const auto data = dir_.path() / "window-client";
+    std::filesystem::create_directories(data / "config");
+    const auto pictures = dir_.path() / "Pictures";
+    std::filesystem::create_directories(pictures);
+    std::ofstream(data / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
+    picture("Pictures/beach.png", 1600, 800, "seagreen");
+
+    Client ludo(settings_, data, true, {{"DBUS_SESSION_BUS_ADDRESS", address}, {"GTK_USE_PORTAL", "0"}});
+    signUp(ludo, "nina@example.com", "nina-pass-1", "Nina J");
+    openProfile(ludo);
+    ASSERT_TRUE(ludo.click(std::string(kProfile) + "uploadButton"));
+
+    // Chosen in the dialog, while the window goes on drawing frames.
+    const std::string script = std::string(LUDO_SOURCE_DIR) + "/tests/frontend_desktop/pick_in_chooser.py";
+    const std::string command =
+        "DBUS_SESSION_BUS_ADDRESS='" + address + "' /usr/bin/python3 " + script + " 'Pick Image' beach.png";
+    int scriptStatus = -1;
+    std::thread chooser([&] { scriptStatus = std::system(command.c_str()); });
+    const bool uploaded = ludo.waitText(kMessage, "Picture updated", 60);
+    chooser.join();
+    EXPECT_EQ(scriptStatus, 0) << command;
+    ASSERT_TRUE(uploaded) << ludo.text(kMessage);
+    const std::string stored = server_->db().accountByUserName("nina@example.com")->image;
+    ASSERT_EQ(stored.rfind("https://", 0), 0u) << stored;
+    EXPECT_TRUE(ludo.waitFor(kLobbyPicture, "sprite", stored, 15)) << ludo.sprite(kLobbyPicture);
+    // The picker was asked as the profile asks, and the upload was reduced (1600 x 800 to 150 x 75).
+    const auto name = stored.substr(stored.find_last_of('/') + 1);
+    EXPECT_EQ(shellOut("identify -format '%w %h' " + server_->config().uploadDir + "/" + name), "150 75");
+    ludo.quit();
 }
 
 // The cash-game edition: the KYC screen from the settings screen, its verification tab and the PAN card.
