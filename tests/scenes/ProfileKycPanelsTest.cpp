@@ -19,6 +19,8 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/services/Services.hpp"
 #include "engine/storage/Prefs.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Dropdown.hpp"
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/Text.hpp"
 #include "frontend/headless/HeadlessImagePickerService.hpp"
@@ -30,6 +32,7 @@
 #include "session/HubFixture.hpp"
 #include "ui/LoaderView.hpp"
 #include "ui/MessageView.hpp"
+#include "wallet/BankPanel.hpp"
 #include "wallet/KycForm.hpp"
 #include "wallet/KycView.hpp"
 #include "wallet/PancardPanel.hpp"
@@ -141,6 +144,7 @@ protected:
 constexpr const char* kProfile = "ProfileView/popUp/";
 constexpr const char* kPan = "KycView/popUp/Panels/PancardPanel/";
 constexpr const char* kVerify = "KycView/popUp/Panels/VerificationPanel/";
+constexpr const char* kBank = "KycView/popUp/Panels/BankPanel/";
 
 TEST_F(ProfileKycPanelsTest, AFailedUploadAPictureThatIsNoneAndAFileTooLargeEachSaySoAndHideTheLoader) {
     https().route("POST", "/api/v1/profileimageupdate", [](const RecordedRequest&) {
@@ -337,6 +341,71 @@ TEST_F(ProfileKycPanelsTest, ATabSwitchForgetsAPickedPhotoAndAFailedSubmissionSa
     ASSERT_NE(sent.part("file"), nullptr);
     EXPECT_EQ(sent.part("dobOnId") ? sent.part("dobOnId")->content : "<none>", "05/11/1990");
     EXPECT_EQ(sent.part("id"), nullptr) << "no record was loaded";
+}
+
+TEST_F(ProfileKycPanelsTest, TheBankFormChecksInOrderSendsItsRecordAndAnApprovedOneIsReadOnly) {
+    std::atomic<int> status{1};
+    https().route("POST", "/api/v1/getkycbank", [&](const RecordedRequest&) {
+        return Reply{
+            200, R"({"status":true,"message":"","data":[{"id":41,"bank":{"id":3,"bankName":""},"status":)" +
+                     std::to_string(status.load()) +
+                     R"(,"acHolderName":"Asha Rao","accountNumber":"123456","ifsc":"ICIC0000001","image":"",)"
+                     R"("remark":"Please send a clearer photo"}]})"};
+    });
+    https().route("POST", "/api/v1/kycbank/handler", [](const RecordedRequest&) {
+        return Reply{200, R"({"status":true,"message":"Submitted for review","code":0,"data":null})"};
+    });
+    openKyc("Bank");
+    auto* bank = ludo::wallet::BankPanel::instance;
+    ASSERT_NE(bank, nullptr);
+    ASSERT_TRUE(runUntil([&] { return bank->serverBankDetail.has_value(); }));
+    EXPECT_EQ(bank->bankNameDropDownIF->value(), 3);
+    EXPECT_EQ(bank->bankNameDropDownIF->captionValue(), "ICICI Bank");
+    EXPECT_EQ(bank->remarkText->text, "Please send a clearer photo");
+    EXPECT_TRUE(bank->submitButton->interactable()) << "a declined record can be corrected";
+
+    // The checks, each in its turn (the held record has no photo).
+    const struct {
+        int bankId;
+        const char *holder, *number, *ifsc;
+        const char* said;
+    } cases[] = {{0, "Asha Rao", "123456", "ICIC0000001", "Please select Bank name!"},
+                 {3, "  ", "123456", "ICIC0000001", "Please Enter account holder name!"},
+                 {3, "Asha Rao", " ", "ICIC0000001", "Please Enter bank account no!"},
+                 {3, "Asha Rao", "123456", "", "Please Enter IFSC code!"},
+                 {3, "Asha Rao", "123456", "ICIC0000001", "Please select Passbook Image!"}};
+    for (const auto& c : cases) {
+        bank->bankNameDropDownIF->setValueWithoutNotify(c.bankId);
+        bank->acHolderNameIF->setTextWithoutNotify(c.holder);
+        bank->acNumberIF->setTextWithoutNotify(c.number);
+        bank->ifscCodeIF->setTextWithoutNotify(c.ifsc);
+        EXPECT_EQ(bank->check().value_or("<passed>"), c.said);
+    }
+
+    // With a photo: the record's id, the bank's position and the fields as typed go out.
+    tap(std::string(kBank) + "photoButton");
+    pick(png("passbook.png", 300, 200));
+    tap(std::string(kBank) + "submitButton");
+    EXPECT_EQ(awaitMessage(), "Submitted for review");
+    const RecordedRequest sent = https().lastRequest("/api/v1/kycbank/handler");
+    auto part = [&](const char* name) {
+        return sent.part(name) ? sent.part(name)->content : std::string("<none>");
+    };
+    EXPECT_EQ(part("id"), "41");
+    EXPECT_EQ(part("bank.id"), "3");
+    EXPECT_EQ(part("ifsc"), "ICIC0000001");
+    ASSERT_NE(sent.part("file"), nullptr);
+    EXPECT_EQ(sent.part("file")->content.substr(0, 3), std::string("\xff\xd8\xff")) << "sent as JPEG";
+
+    // Approved: nothing can be changed.
+    status = 2;
+    tap("KycView/popUp/TabView/Tabs/Pancard");
+    tap("KycView/popUp/TabView/Tabs/Bank");
+    ASSERT_TRUE(runUntil([&] { return bank->serverBankDetail && bank->serverBankDetail->status == 2; }));
+    EXPECT_FALSE(bank->submitButton->interactable());
+    EXPECT_FALSE(bank->photoButton->interactable());
+    EXPECT_FALSE(bank->bankNameDropDownIF->interactable());
+    EXPECT_FALSE(bank->acHolderNameIF->interactable());
 }
 
 } // namespace
