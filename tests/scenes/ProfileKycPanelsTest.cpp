@@ -408,4 +408,19 @@ TEST_F(ProfileKycPanelsTest, TheBankFormChecksInOrderSendsItsRecordAndAnApproved
     EXPECT_FALSE(bank->acHolderNameIF->interactable());
 }
 
+TEST_F(ProfileKycPanelsTest, WithoutAPlayerKycAndProfileOpenTheLoginPanelInstead) {
+    openKyc("Verification");
+    ASSERT_TRUE(shown("KycView"));
+    LudoGame::Application::user.reset();
+    KycView::show("Bank");
+    runFrames(2);
+    EXPECT_FALSE(shown("KycView"));
+    EXPECT_TRUE(shown("logInPanel"));
+    at("logInPanel")->setActive(false);
+    ProfileView::instance->show();
+    runFrames(2);
+    EXPECT_FALSE(shown("ProfileView"));
+    EXPECT_TRUE(shown("logInPanel"));
+}
+
 } // namespace
