@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   gzip coreutils xvfb xauth imagemagick jq
   xdg-utils
+  libgtk-3-dev
+  python3-pyatspi at-spi2-core dbus-x11
 )
 if [ "${LUDO_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -41,5 +41,5 @@ for language in English Hindi Gujarati Punjabi; do
 done
 # The board in its four turns and the lobby's panels, set up by the screens' own operations.
 LUDO_SCREENSHOT_DIR="$out" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
-    build/release/tests/test_scenes --gtest_filter='BoardScreenshot*:LobbySceneScreenshot*:MatchScreenshot*:AccountScreenshot*' >/dev/null
+    build/release/tests/test_scenes --gtest_filter='BoardScreenshot*:LobbySceneScreenshot*:MatchScreenshot*:AccountScreenshot*:ProfileKycScreenshot*' >/dev/null
 ls -1 "$out"

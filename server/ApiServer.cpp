@@ -346,6 +346,8 @@ void ApiServer::routes(httplib::Server& s) {
 
     s.Get(R"(.*/upload/image/([A-Za-z0-9_-]+\.(jpg|png)))", [this](const Request& req, Response& res) {
         const std::string name = req.matches[1];
+        // Identity photos are their owner's alone (older ones were stored here too).
+        if (name.rfind("kyc-", 0) == 0) return refuse(res, 404, "Not found");
         std::ifstream in(std::filesystem::path(config_.uploadDir) / name, std::ios::binary);
         if (!in) return refuse(res, 404, "Not found");
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -375,12 +377,17 @@ void ApiServer::routes(httplib::Server& s) {
             if (!hashed(req, res)) return;
             auto a = tokenAccount(req, res);
             if (!a) return;
-            const auto target = db_.consumeOtp(a->id, kind, field(req, "code"), trim(field(req, "otp")));
-            if (!target) return reply(res, apiBase(false, "The code is wrong or has expired"));
+            const auto checked = db_.checkOtp(a->id, kind, field(req, "code"), trim(field(req, "otp")));
+            if (checked.check == Database::OtpCheck::Locked) {
+                spdlog::info("one-time code refused for user {}: too many wrong codes", a->id);
+                return reply(res, apiBase(false, "Too many wrong codes. Please try again in an hour"));
+            }
+            if (checked.check == Database::OtpCheck::Wrong)
+                return reply(res, apiBase(false, "The code is wrong or has expired"));
             if (std::string_view(kind) == "email")
-                db_.setEmailVerified(a->id, *target);
+                db_.setEmailVerified(a->id, checked.target);
             else
-                db_.setMobileVerified(a->id, *target);
+                db_.setMobileVerified(a->id, checked.target);
             if (profileChanged_) profileChanged_(a->id);
             reply(res, apiBase(true, "Verified"));
         };
@@ -396,12 +403,20 @@ void ApiServer::routes(httplib::Server& s) {
             auto a = tokenAccount(req, res);
             if (!a) return;
             json::array data;
+            const std::string base = req.path.substr(
+                0, req.path.find(kind == std::string_view("id") ? "api/v1/getkycid" : "api/v1/getkycbank"));
             for (const KycRecord& k : db_.kyc(a->id, kind)) {
                 json::value fields = parseOr(k.fields, json::object{});
                 json::object o = fields.is_object() ? fields.as_object() : json::object{};
                 o["id"] = k.id;
                 o["status"] = StrictNumber::integer(k.status, 0, 9).value_or(0);
-                o["remark"] = "";
+                o["remark"] = k.remark;
+                // The photo's address; it answers only its owner's access token.
+                const json::value* image = o.if_contains("image");
+                const std::string name = image && image->is_string() ? std::string(image->get_string()) : "";
+                o["image"] = name.empty() ? std::string()
+                                          : "https://" + config_.advertisedHost + ":" +
+                                                std::to_string(port_) + base + "api/v1/kyc-photo/" + name;
                 data.push_back(std::move(o));
             }
             reply(res, apiBase(true, "", std::move(data)));
@@ -415,6 +430,11 @@ void ApiServer::routes(httplib::Server& s) {
             if (!plain(req, res, false)) return;
             auto a = tokenAccount(req, res);
             if (!a) return;
+            std::optional<std::int64_t> id;
+            if (const std::string given = trim(field(req, "id")); !given.empty()) {
+                id = StrictNumber::integer(given, 1, INT64_MAX);
+                if (!id) return reply(res, apiBase(false, "This record is not yours"));
+            }
             json::object fields;
             if (std::string_view(kind) == "bank") {
                 const std::string acHolderName = trim(field(req, "acHolderName"));
@@ -449,20 +469,54 @@ void ApiServer::routes(httplib::Server& s) {
             if (req.has_file("file")) {
                 const std::string& bytes = req.get_file_value("file").content;
                 std::string extension;
-                if (bytes.size() <= kMaxUploadBytes && looksLikePicture(bytes, extension)) {
-                    std::error_code ec;
-                    std::filesystem::create_directories(config_.uploadDir, ec);
-                    const std::string name =
-                        "kyc-" + std::to_string(a->id) + "-" + PasswordHasher::randomHex(8) + "." + extension;
-                    std::ofstream out(std::filesystem::path(config_.uploadDir) / name, std::ios::binary);
-                    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                    fields["image"] = name;
+                if (bytes.size() > kMaxUploadBytes || !looksLikePicture(bytes, extension))
+                    return reply(res, apiBase(false, "Please choose a JPEG or PNG picture of at most 4 MB"));
+                const auto folder = std::filesystem::path(config_.uploadDir) / "kyc";
+                std::error_code ec;
+                std::filesystem::create_directories(folder, ec);
+                const std::string name =
+                    "kyc-" + std::to_string(a->id) + "-" + PasswordHasher::randomHex(8) + "." + extension;
+                std::ofstream out(folder / name, std::ios::binary);
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                if (!out) return reply(res, apiBase(false, "The picture could not be stored"));
+                fields["image"] = name;
+            } else {
+                // A correction without a new photo keeps the one already held.
+                const auto held = db_.kyc(a->id, kind);
+                for (const KycRecord& k : held) {
+                    if (id && k.id != *id) continue;
+                    json::value old = parseOr(k.fields, json::object{});
+                    if (const json::value* image =
+                            old.is_object() ? old.as_object().if_contains("image") : nullptr;
+                        image && image->is_string())
+                        fields["image"] = *image;
+                    break;
                 }
             }
-            db_.addKyc(a->id, kind, json::serialize(fields));
-            reply(res, apiBase(true, "Submitted for review"));
+            switch (db_.saveKyc(a->id, kind, id, json::serialize(fields))) {
+            case Database::KycSave::Saved:
+                return reply(res, apiBase(true, "Submitted for review"));
+            case Database::KycSave::NotFound:
+                return reply(res, apiBase(false, "This record is not yours"));
+            case Database::KycSave::Approved:
+                return reply(res, apiBase(false, "Your details are approved already"));
+            }
         };
     };
+    s.Get(R"(.*/api/v1/kyc-photo/(kyc-[0-9]+-[0-9a-f]+\.(jpg|png)))",
+          [this](const Request& req, Response& res) {
+              if (!plain(req, res, false)) return;
+              const auto a = db_.accountByToken(req.get_header_value("Token"));
+              const std::string name = req.matches[1];
+              // Only the owner, named in the file's name by the server itself, gets the picture.
+              if (!a || name.rfind("kyc-" + std::to_string(a->id) + "-", 0) != 0)
+                  return refuse(res, 404, "Not found");
+              std::ifstream in(std::filesystem::path(config_.uploadDir) / "kyc" / name, std::ios::binary);
+              if (!in) return refuse(res, 404, "Not found");
+              std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+              res.set_header("Cache-Control", "private, no-store");
+              res.set_content(std::move(bytes), req.matches[2] == "png" ? "image/png" : "image/jpeg");
+          });
     s.Post(R"(.*/api/v1/kycid/handler)", kycSubmit("id"));
     s.Post(R"(.*/api/v1/kycbank/handler)", kycSubmit("bank"));
 

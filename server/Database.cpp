@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "server/PasswordHasher.hpp"
+#include "server/RequestHash.hpp"
 
 namespace ludo::server {
 namespace {
@@ -136,6 +137,9 @@ Database::Database(const std::string& path) {
     exec("CREATE TABLE IF NOT EXISTS kyc (id INTEGER PRIMARY KEY AUTOINCREMENT, userId INTEGER NOT NULL,"
          " kind TEXT NOT NULL, fields TEXT NOT NULL, status TEXT NOT NULL DEFAULT '0',"
          " createdAt TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%S', 'now')))");
+    addColumnIfMissing("kyc", "remark", "TEXT NOT NULL DEFAULT ''");
+    addColumnIfMissing("otp", "tries", "INTEGER NOT NULL DEFAULT 0");
+    exec("CREATE TABLE IF NOT EXISTS otp_failures (userId INTEGER NOT NULL, at INTEGER NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS withdrawals (id INTEGER PRIMARY KEY AUTOINCREMENT,"
          " userId INTEGER NOT NULL, amount REAL NOT NULL, status TEXT NOT NULL DEFAULT 'Pending',"
          " createdAt TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%S', 'now')))");
@@ -155,6 +159,14 @@ Database::Database(const std::string& path) {
 
 Database::~Database() {
     sqlite3_close(db_);
+}
+
+void Database::addColumnIfMissing(const char* table, const char* column, const char* declaration) {
+    const std::string sql = std::string("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name = ?";
+    Stmt q(db_, sql.c_str());
+    q.bind(1, std::string(column));
+    if (q.step()) return;
+    exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + declaration).c_str());
 }
 
 void Database::exec(const char* sql) {
@@ -414,37 +426,88 @@ void Database::storeOtp(std::int64_t userId, const std::string& kind, const std:
         .run();
 }
 
-std::optional<std::string> Database::consumeOtp(std::int64_t userId, const std::string& kind,
-                                                const std::string& code, const std::string& otp) {
+Database::OtpResult Database::checkOtp(std::int64_t userId, const std::string& kind, const std::string& code,
+                                       const std::string& otp) {
     std::lock_guard lock(mutex_);
-    // Codes are good for ten minutes.
-    Stmt q(db_, "SELECT target FROM otp WHERE userId = ? AND kind = ? AND code = ? AND otp = ?"
-                " AND createdAt > unixepoch() - 600");
-    q.bind(1, userId).bind(2, kind).bind(3, code).bind(4, otp);
-    if (!q.step()) return std::nullopt;
-    std::string target = q.text(0);
-    Stmt(db_, "DELETE FROM otp WHERE userId = ? AND kind = ?").bind(1, userId).bind(2, kind).run();
-    return target;
+    Stmt(db_, "DELETE FROM otp_failures WHERE at <= unixepoch() - 3600").run();
+    Stmt failures(db_, "SELECT COUNT(*) FROM otp_failures WHERE userId = ?");
+    failures.bind(1, userId);
+    if (failures.step() && failures.integer(0) >= kOtpFailuresPerHour) return {OtpCheck::Locked, {}};
+    // Codes are good for ten minutes and a few tries.
+    Stmt q(db_, "SELECT otp, target FROM otp WHERE userId = ? AND kind = ? AND code = ?"
+                " AND createdAt > unixepoch() - 600 AND tries < ?");
+    q.bind(1, userId).bind(2, kind).bind(3, code).bind(4, static_cast<std::int64_t>(kOtpTriesPerCode));
+    const bool known = q.step();
+    if (known && RequestHash::same(q.text(0), otp)) {
+        std::string target = q.text(1);
+        Stmt(db_, "DELETE FROM otp WHERE userId = ? AND kind = ?").bind(1, userId).bind(2, kind).run();
+        return {OtpCheck::Right, std::move(target)};
+    }
+    Stmt(db_, "INSERT INTO otp_failures (userId, at) VALUES (?, unixepoch())").bind(1, userId).run();
+    if (known)
+        Stmt(db_, "UPDATE otp SET tries = tries + 1 WHERE userId = ? AND kind = ?")
+            .bind(1, userId)
+            .bind(2, kind)
+            .run();
+    return {OtpCheck::Wrong, {}};
 }
 
-void Database::addKyc(std::int64_t userId, const std::string& kind, const std::string& fieldsJson) {
+Database::KycSave Database::saveKyc(std::int64_t userId, const std::string& kind,
+                                    std::optional<std::int64_t> id, const std::string& fieldsJson) {
     std::lock_guard lock(mutex_);
-    Stmt(db_, "INSERT INTO kyc (userId, kind, fields) VALUES (?, ?, ?)")
-        .bind(1, userId)
-        .bind(2, kind)
-        .bind(3, fieldsJson)
+    Stmt find(db_, id ? "SELECT id, status FROM kyc WHERE id = ? AND userId = ? AND kind = ?"
+                      : "SELECT id, status FROM kyc WHERE userId = ? AND kind = ? ORDER BY id DESC LIMIT 1");
+    if (id)
+        find.bind(1, *id).bind(2, userId).bind(3, kind);
+    else
+        find.bind(1, userId).bind(2, kind);
+    if (!find.step()) {
+        if (id) return KycSave::NotFound;
+        Stmt(db_, "INSERT INTO kyc (userId, kind, fields) VALUES (?, ?, ?)")
+            .bind(1, userId)
+            .bind(2, kind)
+            .bind(3, fieldsJson)
+            .run();
+        return KycSave::Saved;
+    }
+    const std::int64_t existing = find.integer(0);
+    if (find.text(1) == "2") return KycSave::Approved;
+    Stmt(db_, "UPDATE kyc SET fields = ?, status = '0', remark = '',"
+              " createdAt = strftime('%Y-%m-%dT%H:%M:%S', 'now') WHERE id = ?")
+        .bind(1, fieldsJson)
+        .bind(2, existing)
         .run();
+    return KycSave::Saved;
 }
 
 std::vector<KycRecord> Database::kyc(std::int64_t userId, const std::string& kind) {
     std::lock_guard lock(mutex_);
     Stmt q(db_,
-           "SELECT id, kind, fields, status, createdAt FROM kyc WHERE userId = ? AND kind = ? ORDER BY id");
+           "SELECT id, kind, fields, status, createdAt, userId, remark FROM kyc WHERE userId = ? AND kind = ?"
+           " ORDER BY id DESC");
     q.bind(1, userId).bind(2, kind);
     std::vector<KycRecord> out;
     while (q.step())
-        out.push_back({q.integer(0), q.text(1), q.text(2), q.text(3), q.text(4)});
+        out.push_back({q.integer(0), q.text(1), q.text(2), q.text(3), q.text(4), q.integer(5), q.text(6)});
     return out;
+}
+
+std::optional<KycRecord> Database::kycRecord(std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, "SELECT id, kind, fields, status, createdAt, userId, remark FROM kyc WHERE id = ?");
+    q.bind(1, id);
+    if (!q.step()) return std::nullopt;
+    return KycRecord{q.integer(0), q.text(1), q.text(2), q.text(3), q.text(4), q.integer(5), q.text(6)};
+}
+
+bool Database::reviewKyc(std::int64_t id, const std::string& status, const std::string& remark) {
+    std::lock_guard lock(mutex_);
+    Stmt(db_, "UPDATE kyc SET status = ?, remark = ? WHERE id = ?")
+        .bind(1, status)
+        .bind(2, remark)
+        .bind(3, id)
+        .run();
+    return sqlite3_changes(db_) == 1;
 }
 
 std::optional<Withdrawal> Database::addWithdrawal(std::int64_t userId, double amount) {

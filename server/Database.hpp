@@ -70,6 +70,8 @@ struct KycRecord {
     std::string fields; ///< JSON object of the submitted fields
     std::string status; ///< review state: "0" pending, "1" declined, "2" approved
     std::string createdAt;
+    std::int64_t userId = 0;
+    std::string remark; ///< the reviewer's note
 };
 
 struct Withdrawal {
@@ -116,12 +118,31 @@ public:
 
     void storeOtp(std::int64_t userId, const std::string& kind, const std::string& code,
                   const std::string& otp, const std::string& target);
-    /// Checks and consumes a one-time code; the target it was sent to, or no value.
-    std::optional<std::string> consumeOtp(std::int64_t userId, const std::string& kind,
-                                          const std::string& code, const std::string& otp);
+    /// Wrong tries a code takes before it is void, and wrong codes an account may send in an hour.
+    static constexpr int kOtpTriesPerCode = 3;
+    static constexpr int kOtpFailuresPerHour = 10;
+    enum class OtpCheck { Right, Wrong, Locked };
+    struct OtpResult {
+        OtpCheck check = OtpCheck::Wrong;
+        std::string target; ///< Right: what the code was sent to
+    };
+    /// Checks and (when right) consumes a one-time code. A wrong try counts against the code (void
+    /// after kOtpTriesPerCode) and the account (locked while it has kOtpFailuresPerHour in the last
+    /// hour; a locked account's tries are not even compared).
+    OtpResult checkOtp(std::int64_t userId, const std::string& kind, const std::string& code,
+                       const std::string& otp);
 
-    void addKyc(std::int64_t userId, const std::string& kind, const std::string& fieldsJson);
+    enum class KycSave { Saved, NotFound, Approved };
+    /// Stores the account's one record of `kind`: the record `id` when given (it must be the account's
+    /// own), else the account's existing record, else a new one. A saved record is pending again with
+    /// no remark; an approved one is not changed.
+    KycSave saveKyc(std::int64_t userId, const std::string& kind, std::optional<std::int64_t> id,
+                    const std::string& fieldsJson);
+    /// The account's records of `kind`, newest first.
     std::vector<KycRecord> kyc(std::int64_t userId, const std::string& kind);
+    std::optional<KycRecord> kycRecord(std::int64_t id);
+    /// Sets a record's review state ("0", "1", "2") and remark; false when there is no such record.
+    bool reviewKyc(std::int64_t id, const std::string& status, const std::string& remark);
 
     std::optional<Withdrawal> addWithdrawal(std::int64_t userId, double amount);
     std::vector<Withdrawal> withdrawals(std::int64_t userId);
@@ -173,6 +194,7 @@ private:
     std::vector<Account> leadersLocked(int limit);
     void rollLocked(const std::string& period);
     void rollNowLocked();
+    void addColumnIfMissing(const char* table, const char* column, const char* declaration);
     std::optional<Account> accountWhere(const char* where, const std::string& a, const std::string& b = {});
 
     std::mutex mutex_;

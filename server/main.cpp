@@ -242,6 +242,16 @@ int main(int argc, char** argv) {
                  "videos");
     app.add_flag("--seed-only", seedOnly, "Seed the accounts and exit");
     app.add_flag("-v,--verbose", verbose, "Log every request");
+    // Development review of KYC submissions, on the same database as the running server.
+    CLI::App* kyc =
+        app.add_subcommand("kyc", "Approve or decline a KYC record (see its id in the API's list) and exit");
+    std::int64_t kycRecord = 0;
+    std::string kycDecision, kycRemark;
+    kyc->add_option("record", kycRecord, "The record's id")->required()->check(CLI::PositiveNumber);
+    kyc->add_option("decision", kycDecision, "approve, decline or pending")
+        ->required()
+        ->check(CLI::IsMember({"approve", "decline", "pending"}));
+    kyc->add_option("--remark", kycRemark, "The note the player sees with the decision");
     app.footer("Each secret not given comes from its environment variable (LUDO_SERVER_GAME_KEY,\n"
                "LUDO_SERVER_REQUEST_HASH_KEY, LUDO_SERVER_AUTHORIZATION_TOKEN, LUDO_SERVER_API_KEY), else\n"
                "the client's development value. A secret on the command line is seen by every user of the\n"
@@ -273,6 +283,15 @@ int main(int argc, char** argv) {
 
     try {
         Database db(config.databasePath);
+        if (*kyc) {
+            const std::string status = kycDecision == "approve" ? "2" : kycDecision == "decline" ? "1" : "0";
+            if (!db.reviewKyc(kycRecord, status, kycRemark)) {
+                std::cerr << "ludo-server kyc: no record " << kycRecord << "\n";
+                return 2;
+            }
+            std::cout << "KYC record " << kycRecord << ": " << kycDecision << "\n";
+            return 0;
+        }
         for (const std::string& s : seeds)
             if (!seedAccount(db, config, s, printTokens)) return 2;
         for (const std::string& b : devBonuses)

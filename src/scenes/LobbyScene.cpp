@@ -8,6 +8,7 @@
 #include "scenes/DailyBonusPanel.hpp"
 #include "scenes/DialogPrefabs.hpp"
 #include "scenes/ForgotPasswordPanel.hpp"
+#include "scenes/KycPanel.hpp"
 #include "scenes/LanguagePanel.hpp"
 #include "scenes/LeaderBoardPanel.hpp"
 #include "scenes/LobbyExitPanel.hpp"
@@ -16,6 +17,7 @@
 #include "scenes/LoginPanel.hpp"
 #include "scenes/PlayerNotFoundPanel.hpp"
 #include "scenes/PrivateTablePanel.hpp"
+#include "scenes/ProfilePanel.hpp"
 #include "scenes/RewardVideoPanel.hpp"
 #include "scenes/SceneKit.hpp"
 #include "scenes/SelectionPanel.hpp"
@@ -62,6 +64,8 @@ void buildLobbyScene(engine::Scene& scene) {
     buildDailyBonusPanel(canvas);
     buildLeaderBoardPanel(canvas);
     buildSupportChatPanel(canvas);
+    buildProfilePanel(canvas);
+    buildKycPanel(canvas);
 
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);

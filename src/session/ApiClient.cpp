@@ -566,6 +566,54 @@ void ApiClient::loadImage(const std::string& url, ImageTarget image, SpriteActio
     start(std::move(t));
 }
 
+namespace {
+
+// "https://host:port" of an address; empty when it has no scheme.
+std::string_view originOf(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) return {};
+    return url.substr(0, url.find('/', scheme + 3));
+}
+
+} // namespace
+
+void ApiClient::loadOwnImage(const std::string& url, const std::string& accessToken, ImageTarget image,
+                             SpriteAction action) {
+    const std::string_view origin = originOf(settings_.apiBaseUrl);
+    // The token goes to the operator's API and nowhere else.
+    if (origin.empty() || originOf(url) != origin) {
+        Log::warn("Private picture at {} is not on the API's address; not fetched", redactUrl(url));
+        if (action) action(nullptr);
+        return;
+    }
+    auto t = newTransfer(url, Family::Plain);
+    t->set(CURLOPT_HTTPGET, 1L);
+    t->headers = plainHeaders(false);
+    if (!t->headers && t->setup == CURLE_OK) t->setup = CURLE_OUT_OF_MEMORY;
+    t->addHeader("Token: " + accessToken);
+    t->done = [image = std::move(image), action = std::move(action), address = t->address](const Outcome& o) {
+        if (o.networkFailed() || o.status != 200) {
+            Log::warn("Private picture at {} not loaded (status {})", address, o.status);
+            if (action) action(nullptr);
+            return;
+        }
+        const std::string type = mediaType(o.contentType);
+        SpritePtr sprite =
+            type == "image/png" || type == "image/jpeg"
+                ? decodePicture({reinterpret_cast<const std::uint8_t*>(o.body.data()), o.body.size()},
+                                address)
+                : nullptr;
+        if (!sprite) {
+            Log::warn("Private picture at {} is no PNG or JPEG picture; not shown", address);
+            if (action) action(nullptr);
+            return;
+        }
+        if (image) image(sprite);
+        if (action) action(sprite);
+    };
+    start(std::move(t));
+}
+
 std::optional<std::vector<std::uint8_t>> ApiClient::readLocalFile(const std::string& path) {
     // The callers log the one failure line; no reason is added here.
     if (path.empty() || path.find("://") != std::string::npos) return std::nullopt;

@@ -99,6 +99,11 @@ public:
 
     /// Downloads a PNG or JPEG picture; shows it in `image` and calls action(sprite), or action(nullptr).
     void loadImage(const std::string& url, ImageTarget image, SpriteAction action);
+    /// The same for a picture only its owner may see (a KYC photo): sent with the plain requests'
+    /// authorisation and the player's access token, and only to the API's own origin; any other
+    /// address gives action(nullptr) and nothing is sent.
+    void loadOwnImage(const std::string& url, const std::string& accessToken, ImageTarget image,
+                      SpriteAction action);
     /// Shows a regular local picture file in `output`; anything else leaves `output` untouched.
     void loadImageFromFile(const std::string& path, const ImageTarget& output);
     /// Loads a local picture for upload, reduced so that its larger side is at most `maxWidth`.

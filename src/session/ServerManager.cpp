@@ -525,6 +525,12 @@ void ServerManager::loadImage(const std::string& url, engine::Image* image, Spri
     Instance->api_->loadImage(url, targetOf(image), std::move(action));
 }
 
+void ServerManager::loadOwnImage(const std::string& url, engine::Image* image, SpriteAction action) {
+    const std::string token =
+        engine::ProtectedStore::instance().get(Constants::PKeys::ACCESS_TOKEN).value_or(std::string());
+    api_->loadOwnImage(url, token, targetOf(image), std::move(action));
+}
+
 void ServerManager::loadImageFromFile(const std::string& path, engine::Image* output) {
     api_->loadImageFromFile(path, targetOf(output));
 }

@@ -273,6 +273,8 @@ public:
     /// Downloads a picture on the live hub; shows it in `image` (when given and still alive) and calls
     /// action(sprite), or action(none). Without a hub, action(none) at once.
     static void loadImage(const std::string& url, engine::Image* image, SpriteAction action);
+    /// A picture only the signed-in player may see, fetched with the stored access token.
+    void loadOwnImage(const std::string& url, engine::Image* image, SpriteAction action);
     void loadImageFromFile(const std::string& path, engine::Image* output);
     void cropImageFile(const std::string& path, std::int32_t maxWidth, TextureAction action);
     static std::string getFilenameFromPath(const std::string& path);

@@ -1,6 +1,7 @@
 #include "frontend/desktop/DesktopServices.hpp"
 
 #include "frontend/desktop/DesktopDeviceInfo.hpp"
+#include "frontend/desktop/DesktopImagePickerService.hpp"
 #include "frontend/desktop/DesktopSignInService.hpp"
 #include "frontend/desktop/DesktopUrlOpener.hpp"
 #include "frontend/desktop/DesktopVibrationService.hpp"
@@ -16,6 +17,7 @@ std::unique_ptr<engine::Services> services(const std::filesystem::path& dataDir,
     s->device = std::make_unique<DesktopDeviceInfo>(dataDir, std::move(version));
     s->analytics = std::make_unique<JsonLinesAnalytics>(dataDir);
     s->signIn = std::make_unique<DesktopSignInService>(std::move(signIn));
+    s->imagePicker = std::make_unique<DesktopImagePickerService>(dataDir / "cache");
     s->fillMissing();
     return s;
 }
