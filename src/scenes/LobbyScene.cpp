@@ -18,6 +18,7 @@
 #include "scenes/SelectionPanel.hpp"
 #include "scenes/SettingPanel.hpp"
 #include "scenes/SignUpPanel.hpp"
+#include "scenes/WalletPanels.hpp"
 
 namespace ludo::scenes {
 
@@ -54,6 +55,9 @@ void buildLobbyScene(engine::Scene& scene) {
     buildSignUpPanel(canvas, buildLoginPanel(canvas, lobby), lobby);
     buildForgotPasswordPanel(canvas);
     buildChangePasswordPanel(canvas);
+    buildAddCashPanel(canvas);
+    buildWithdrawalPanel(canvas);
+    buildWebViewPanel(canvas);
 
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);
