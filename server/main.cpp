@@ -268,6 +268,10 @@ int main(int argc, char** argv) {
             if (!seedAccount(db, config, s, printTokens)) return 2;
         if (seedOnly) return 0;
         if (*withdrawalOpt) {
+            if (withdrawalStatus.empty()) {
+                std::cerr << "ludo-server: --withdrawal needs --withdrawal-status" << std::endl;
+                return 2;
+            }
             const std::string word = withdrawalStatus == "approved"   ? "Approved"
                                      : withdrawalStatus == "rejected" ? "Rejected"
                                                                       : "ListCreated";
