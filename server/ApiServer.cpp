@@ -549,7 +549,7 @@ void ApiServer::routes(httplib::Server& s) {
         page(res, 200, "Add cash",
              "<h1>Add cash (development)</h1><p>Amount: <b id=\"amount\">&#8377;" + text +
                  "</b></p><form method=\"post\" action=\"" + text +
-                 "/pay\"><button id=\"pay\" type=\"submit\">Pay</button></form>"
+                 "/pay\"><button id=\"pay\" type=\"submit\" autofocus>Pay</button></form>"
                  "<a class=\"b\" id=\"cancel\" href=\"add-cash-failed://cancelled\">Cancel</a>");
     });
     s.Post(R"(.*/payment/cashfree/([^/]+)/pay)", [=](const Request& req, Response& res) {

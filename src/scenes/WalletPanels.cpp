@@ -56,9 +56,8 @@ wallet::AddCashPanel& buildAddCashPanel(GameObject& canvas) {
                               i < 2 ? 60 : -160, 380, 170, {.icon = "Icons/cash", .fontSize = 52});
         view.amountButtons.emplace_back(&b, amount);
     }
-    text(child(popUp, "Note", 0, -360, 820, 120),
-         "The payment page opens inside the game;\nthe balance rises once it is paid.", 38,
-         {.lineSpacing = 1.1f});
+    text(child(popUp, "Note", 0, -360, 860, 120), "The payment page opens in the game;\nthe balance rises once paid.",
+         38, {.lineSpacing = 1.1f});
 
     root.setActive(false);
     return view;
@@ -124,9 +123,9 @@ wallet::WithdrawalView& buildWithdrawalPanel(GameObject& canvas) {
         image(row, "", {.color = Color{1, 1, 1, 0.12f}}).setCornerRadii(24, 24, 24, 24);
         text(child(row, "Amount", -290, 34, 260, 70), "", 48, {.alignment = TextAnchor::MiddleLeft, .bold = true});
         text(child(row, "Status", -290, -40, 260, 60), "", 38, {.alignment = TextAnchor::MiddleLeft, .color = kGold});
-        text(child(row, "Date", 40, 0, 380, 70), "", 38);
-        GameObject& action = child(row, "Action", 320, 0, 210, kRowHeight);
-        labelButton(action, "cancelButton", "Ui/button-red", "Cancel", 0, 0, 200, 144, {.fontSize = 40});
+        text(child(row, "Date", 10, 0, 440, 70), "", 36);
+        GameObject& action = child(row, "Action", 340, 0, 190, kRowHeight);
+        labelButton(action, "cancelButton", "Ui/button-red", "Cancel", 0, 0, 180, 144, {.fontSize = 38, .labelInset = 10});
         return row;
     };
     auto& adapter = list.addComponent<wallet::WithdrawListAdapter>();

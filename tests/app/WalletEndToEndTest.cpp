@@ -2,6 +2,8 @@
 // driver, against the reference operator in the real-money edition. Add cash opens the operator's
 // payment page with the player's cookie, the page's Pay credits the account and the lobby's balance
 // rises; withdrawals are checked, requested, cancelled and moved on by the operator.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,14 +34,14 @@ constexpr const char* kRow0 = "LobbyCanvas/WithdrawalView/popUp/List/Content/Row
 
 class Driver {
 public:
-    Driver(const std::filesystem::path& settings, const std::filesystem::path& data) {
+    Driver(const std::filesystem::path& settings, const std::filesystem::path& data, bool window = false) {
         LudoProcess::Env env;
         env.set = {{"XDG_CONFIG_HOME", (data / "config").string()}};
         env.unset = {"LUDO_CONFIG"};
-        process_ = std::make_unique<LudoProcess>(
-            std::vector<std::string>{"--headless", "--automation", "stdio", "--data-dir", (data / "data").string(),
-                                     "--config", settings.string()},
-            env);
+        std::vector<std::string> args{"--automation", "stdio", "--data-dir", (data / "data").string(), "--config",
+                                      settings.string()};
+        if (!window) args.insert(args.begin(), "--headless");
+        process_ = std::make_unique<LudoProcess>(args, env);
     }
     ~Driver() {
         if (process_) {
@@ -105,6 +107,10 @@ public:
         return m;
     }
     json::object page() { return ask({{"cmd", "service"}, {"service", "webView"}, {"op", "page"}}); }
+    /// Lets `seconds` of real time pass with frames running (a wait for something that never comes).
+    void pause(double seconds) {
+        ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "no such scene"}, {"timeout", seconds}});
+    }
 
     std::string lastLine;
 
@@ -132,8 +138,8 @@ protected:
         accountId_ = server_->db().accountByUserName(kEmail)->id;
     }
     /// A client signed in through the login panel, in the lobby with the seeded balance of 100.
-    std::unique_ptr<Driver> signedInClient() {
-        auto d = std::make_unique<Driver>(settings_, dir_.path() / "client");
+    std::unique_ptr<Driver> signedInClient(bool window = false) {
+        auto d = std::make_unique<Driver>(settings_, dir_.path() / "client", window);
         EXPECT_TRUE(isOk(d->ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "LobbyScene"}, {"timeout", 30}})));
         EXPECT_TRUE(d->waitShown("LobbyCanvas/LobbyView/TopBar/onlineindigator", true, 10));
         d->advance(2);
@@ -276,6 +282,102 @@ TEST_F(WalletEndToEndTest, WithdrawalsAreCheckedRequestedCancelledAndMovedOnByTh
     openWithdrawals(*ludo);
     EXPECT_TRUE(ludo->waitText(std::string(kRow0) + "Status", "Processing", 20));
     EXPECT_FALSE(ludo->shown(std::string(kRow0) + "Action/cancelButton"));
+}
+
+// The window build with the real companion: the operator's page shows over the game, Pay is pressed
+// in it with the keyboard (as a player would), and the balance rises. A picture of the screen is
+// left in $LUDO_SCREENSHOT_DIR when that is set.
+std::string shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        ::pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+TEST_F(WalletEndToEndTest, InTheWindowTheRealPageShowsOverTheGameAndItsPayRaisesTheBalance) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (./test.sh runs these under xvfb-run)";
+#ifndef LUDO_WEBVIEW_BINARY
+    GTEST_SKIP() << "ludo-webview is not built (no WebKitGTK)";
+#else
+    if (shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is missing (scripts/install-deps.sh)";
+    auto ludo = signedInClient(true);
+    ASSERT_TRUE(ludo->click("LobbyCanvas/LobbyView/TopBar/Balance/AddCash"));
+    ASSERT_TRUE(ludo->waitShown("LobbyCanvas/AddCashPanel", true, 5));
+    ludo->pause(0.6);
+    ASSERT_TRUE(ludo->click("LobbyCanvas/AddCashPanel/popUp/amount250"));
+
+    // The companion reports the page loaded (with the cookie: an unknown player gets a refusal page).
+    const std::string base = "https://127.0.0.1:" + std::to_string(server_->apiPort()) + "/api/";
+    bool loaded = false;
+    for (int i = 0; i < 300 && !loaded; ++i) {
+        const json::object listed = ludo->ask({{"cmd", "service"}});
+        if (const auto* asked = listed.if_contains("asked"); asked && asked->is_array())
+            for (const auto& e : asked->as_array())
+                loaded |= e.at("service") == "webView" && e.at("op") == "loaded" &&
+                          e.at("url") == json::value(base + "payment/cashfree/250");
+        if (!loaded) ludo->pause(0.1);
+    }
+    ASSERT_TRUE(loaded) << "the real page never loaded";
+    const std::string window = shell("xdotool search --name '^Ludo page$' | head -1");
+    ASSERT_FALSE(window.empty()) << "no page window";
+    const std::string geometry = shell("xdotool getwindowgeometry " + window);
+    EXPECT_NE(geometry.find("Geometry: 540x860"), std::string::npos) << geometry;
+
+    // What the player sees: the page over the game, then pressed.
+    if (const char* dir = std::getenv("LUDO_SCREENSHOT_DIR"))
+        shell("sleep 1; import -window root '" + std::string(dir) + "/add-cash-page.png'");
+    EXPECT_DOUBLE_EQ(server_->db().accountById(accountId_)->depositeAmount, 0);
+    shell("xdotool windowfocus --sync " + window + " && sleep 0.3 && xdotool key Return");
+    EXPECT_TRUE(ludo->waitText(kChips, "350", 30)) << ludo->text(kChips);
+    EXPECT_DOUBLE_EQ(server_->db().accountById(accountId_)->depositeAmount, 250);
+    bool caught = false;
+    for (int i = 0; i < 100 && !caught; ++i) {
+        const json::object listed = ludo->ask({{"cmd", "service"}});
+        if (const auto* asked = listed.if_contains("asked"); asked && asked->is_array())
+            for (const auto& e : asked->as_array())
+                caught |= e.at("service") == "webView" && e.at("op") == "caught";
+        if (!caught) ludo->pause(0.1);
+    }
+    EXPECT_TRUE(caught) << "the page's success address reached the game";
+    EXPECT_TRUE(ludo->shown(kHost)) << "a caught success neither closes nor leaves";
+    if (const char* dir = std::getenv("LUDO_SCREENSHOT_DIR"))
+        shell("sleep 0.5; import -window root '" + std::string(dir) + "/add-cash-paid.png'");
+
+    // The game's back key: first back to the payment page (Pay's answer was a page of its own), then,
+    // with nothing behind it, the page and its window close.
+    ASSERT_TRUE(isOk(ludo->ask({{"cmd", "key"}, {"name", "back"}})));
+    bool back = false;
+    for (int i = 0; i < 100 && !back; ++i) {
+        const json::object listed = ludo->ask({{"cmd", "service"}});
+        if (const auto* asked = listed.if_contains("asked"); asked && asked->is_array())
+            for (const auto& e : asked->as_array())
+                back |= e.at("service") == "webView" && e.at("op") == "loaded" &&
+                        e.at("url") == json::value(base + "payment/cashfree/250");
+        if (!back) ludo->pause(0.1);
+    }
+    EXPECT_TRUE(back) << "back went to the payment page";
+    EXPECT_TRUE(ludo->shown(kHost));
+    ASSERT_TRUE(isOk(ludo->ask({{"cmd", "key"}, {"name", "back"}})));
+    ASSERT_TRUE(ludo->waitShown(kHost, false, 5));
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i) {
+        gone = shell("xdotool search --onlyvisible --name '^Ludo page$'").empty();
+        if (!gone) ludo->pause(0.1);
+    }
+    EXPECT_TRUE(gone) << "the page window closed";
+    EXPECT_EQ(ludo->text(kChips), "350");
+    if (const char* dir = std::getenv("LUDO_SCREENSHOT_DIR")) {
+        ASSERT_TRUE(ludo->click("LobbyCanvas/AddCashPanel/popUp/Header/closeButton"));
+        ludo->pause(0.6);
+        shell("import -window root '" + std::string(dir) + "/add-cash-balance.png'");
+    }
+#endif
 }
 
 } // namespace

@@ -216,8 +216,10 @@ void DesktopWebViewService::handle(const std::string& line) {
     if (verb == "loaded" && w.size() == 4) {
         current_ = unword(w[1]);
         canGoBack_ = w[2] == "1";
+        engine::ServiceRecord::process().record("webView", "loaded", {{"url", current_}});
         navigatedEvent.raise(current_);
     } else if (verb == "caught" && w.size() == 2) {
+        engine::ServiceRecord::process().record("webView", "caught", {{"url", unword(w[1])}});
         messageEvent.raise(unword(w[1]));
     } else if (verb == "error" && w.size() >= 3) {
         pageErrorEvent.raise(unword(w[2]));
