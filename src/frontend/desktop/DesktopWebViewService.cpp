@@ -103,24 +103,48 @@ bool DesktopWebViewService::start() {
     return true;
 }
 
-void DesktopWebViewService::stop() {
+void DesktopWebViewService::retire() {
     if (pid_ <= 0) return;
     send("quit");
     ::shutdown(fd_, SHUT_WR);
-    // A moment to end by itself, then it is told to.
-    int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    pid_t done = 0;
-    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, &status, 0);
-    }
     ::close(fd_);
+    retired_.push_back({pid_, std::chrono::steady_clock::now() + std::chrono::seconds(2)});
     fd_ = -1;
     pid_ = 0;
     open_ = false;
+    input_.clear();
+}
+
+void DesktopWebViewService::reap(bool block) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!retired_.empty()) {
+        for (auto it = retired_.begin(); it != retired_.end();) {
+            int status = 0;
+            if (::waitpid(it->pid, &status, WNOHANG) != 0) {
+                it = retired_.erase(it);
+                continue;
+            }
+            // A companion that does not end when told is ended.
+            if (!it->killed && std::chrono::steady_clock::now() >= it->killAt) {
+                ::kill(it->pid, SIGTERM);
+                it->killed = true;
+            }
+            ++it;
+        }
+        if (!block || retired_.empty()) break;
+        if (std::chrono::steady_clock::now() >= until)
+            for (auto& r : retired_)
+                if (!r.killed) {
+                    ::kill(r.pid, SIGTERM);
+                    r.killed = true;
+                }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void DesktopWebViewService::stop() {
+    retire();
+    reap(true);
 }
 
 bool DesktopWebViewService::send(const std::string& line) {
@@ -156,6 +180,7 @@ void DesktopWebViewService::placeWindow(bool force) {
 void DesktopWebViewService::open(const engine::WebViewRequest& request) {
     engine::ServiceRecord::process().record("webView", "open", {{"url", request.url}});
     if (open_) close();
+    reap(false);
     if (!start()) {
         pageErrorEvent.raise("the web page companion could not start");
         return;
@@ -204,7 +229,7 @@ void DesktopWebViewService::reload() {
 
 void DesktopWebViewService::close() {
     engine::ServiceRecord::process().record("webView", "close");
-    if (open_) send("close");
+    retire();
     open_ = false;
     canGoBack_ = false;
     current_.clear();
@@ -233,6 +258,7 @@ void DesktopWebViewService::handle(const std::string& line) {
 }
 
 void DesktopWebViewService::poll() {
+    reap(false);
     if (fd_ < 0) return;
     char buffer[4096];
     while (true) {
@@ -244,8 +270,7 @@ void DesktopWebViewService::poll() {
         if (n == 0) {
             // The companion is gone (closed or crashed): the page with it.
             engine::Log::info("Web page companion ended");
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
+            retired_.push_back({pid_, std::chrono::steady_clock::now() + std::chrono::seconds(2)});
             ::close(fd_);
             fd_ = -1;
             pid_ = 0;

@@ -3,13 +3,16 @@
 // line protocol; its events are read without waiting in poll(), once per frame.
 //
 // Cookies travel to the companion over that socket only (never in its arguments or environment)
-// and are never logged. A companion that dies is started again for the next page.
+// and are never logged. Closing the page ends the companion (and the WebKit processes it runs), so
+// a closed page costs no memory; the next page starts a new one, as after a crash.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "engine/services/WebViewService.hpp"
 
@@ -58,6 +61,9 @@ private:
     bool send(const std::string& line);
     void handle(const std::string& line);
     void placeWindow(bool force);
+    /// Tells the running companion to end without waiting for it; reaped later.
+    void retire();
+    void reap(bool block);
 
     DesktopWebViewSettings settings_;
     pid_t pid_ = 0;
@@ -68,6 +74,12 @@ private:
     std::string current_;
     engine::WebFrame frame_;
     std::optional<ScreenRect> placed_;
+    struct Retired {
+        pid_t pid;
+        std::chrono::steady_clock::time_point killAt;
+        bool killed = false;
+    };
+    std::vector<Retired> retired_;
 };
 
 } // namespace ludo::frontend
