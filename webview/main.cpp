@@ -17,6 +17,7 @@
 // the page never outlives the game.
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -287,6 +288,8 @@ int main(int argc, char** argv) {
         std::puts("ludo-webview: the in-app web page of ludo; started by ludo, driven over standard input");
         return 0;
     }
+    // The game may go while we still report; a write to its closed end is an error, not our end.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs("ludo-webview: no display\n", stderr);
         return 1;
