@@ -487,7 +487,8 @@ void ApiServer::routes(httplib::Server& s) {
         const auto amount = StrictNumber::decimal(typed, 0.01, 1e7);
         if (!amount || (point != std::string::npos && typed.size() - point - 1 > 2))
             return reply(res, apiBase(false, "Please enter a valid amount"));
-        if (*amount < kMinimumWithdrawal) return reply(res, apiBase(false, "Please enter minimum \u20b9200!"));
+        if (*amount < kMinimumWithdrawal)
+            return reply(res, apiBase(false, "Please enter minimum \u20b9200!"));
         auto w = db_.addWithdrawal(a->id, *amount);
         if (!w) return reply(res, apiBase(false, "Your balance is too low"));
         if (profileChanged_) profileChanged_(a->id);
@@ -506,7 +507,9 @@ void ApiServer::routes(httplib::Server& s) {
 
     // The payment page of the development operator. It knows the player only by the "ua" cookie
     // that the client's web view sets for this host; Pay credits the deposit at once.
-    auto paymentAmount = [](const Request& req) { return StrictNumber::decimal(req.matches[1].str(), 1, 1e6); };
+    auto paymentAmount = [](const Request& req) {
+        return StrictNumber::decimal(req.matches[1].str(), 1, 1e6);
+    };
     auto cookieAccount = [this](const Request& req) -> std::optional<Account> {
         const std::string cookies = req.get_header_value("Cookie");
         std::size_t at = 0;
@@ -522,16 +525,20 @@ void ApiServer::routes(httplib::Server& s) {
     auto page = [](Response& res, int status, const std::string& title, const std::string& body) {
         res.status = status;
         res.set_header("Cache-Control", "no-store");
-        res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                        "<title>" + title + "</title><style>"
-                        "body{font-family:sans-serif;background:#f4f6fb;color:#1b2440;margin:0;padding:32px;"
-                        "text-align:center}h1{font-size:40px}p{font-size:28px}"
-                        "button,a.b{font-size:36px;padding:24px 64px;border:0;border-radius:16px;margin:16px;"
-                        "display:inline-block;text-decoration:none}"
-                        "#pay{background:#2db04f;color:#fff}a.b{background:#e8413c;color:#fff}"
-                        "</style></head><body>" + body + "</body></html>",
-                        "text/html; charset=utf-8");
+        res.set_content(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+            "<title>" +
+                title +
+                "</title><style>"
+                "body{font-family:sans-serif;background:#f4f6fb;color:#1b2440;margin:0;padding:32px;"
+                "text-align:center}h1{font-size:40px}p{font-size:28px}"
+                "button,a.b{font-size:36px;padding:24px 64px;border:0;border-radius:16px;margin:16px;"
+                "display:inline-block;text-decoration:none}"
+                "#pay{background:#2db04f;color:#fff}a.b{background:#e8413c;color:#fff}"
+                "</style></head><body>" +
+                body + "</body></html>",
+            "text/html; charset=utf-8");
     };
     auto amountText = [](double amount) {
         char buffer[64];
@@ -543,8 +550,9 @@ void ApiServer::routes(httplib::Server& s) {
         if (!amount) return page(res, 404, "Not found", "<h1>No such amount</h1>");
         const auto a = cookieAccount(req);
         if (!a)
-            return page(res, 401, "Sign in", "<h1>Please sign in again</h1><p>Your session has expired.</p>"
-                                             "<a class=\"b\" href=\"add-cash-failed://signed-out\">Close</a>");
+            return page(res, 401, "Sign in",
+                        "<h1>Please sign in again</h1><p>Your session has expired.</p>"
+                        "<a class=\"b\" href=\"add-cash-failed://signed-out\">Close</a>");
         const std::string text = amountText(*amount);
         page(res, 200, "Add cash",
              "<h1>Add cash (development)</h1><p>Amount: <b id=\"amount\">&#8377;" + text +
@@ -552,7 +560,7 @@ void ApiServer::routes(httplib::Server& s) {
                  "/pay\"><button id=\"pay\" type=\"submit\" autofocus>Pay</button></form>"
                  "<a class=\"b\" id=\"cancel\" href=\"add-cash-failed://cancelled\">Cancel</a>");
     });
-    s.Post(R"(.*/payment/cashfree/([^/]+)/pay)", [=](const Request& req, Response& res) {
+    s.Post(R"(.*/payment/cashfree/([^/]+)/pay)", [=, this](const Request& req, Response& res) {
         const auto amount = paymentAmount(req);
         if (!amount) return page(res, 404, "Not found", "<h1>No such amount</h1>");
         const auto a = cookieAccount(req);

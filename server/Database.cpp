@@ -497,7 +497,8 @@ bool Database::setWithdrawalStatus(std::int64_t id, const std::string& status, c
     if (status != "ListCreated" && status != "Approved" && status != "Rejected") return false;
     std::lock_guard lock(mutex_);
     exec("BEGIN IMMEDIATE");
-    Stmt q(db_, "SELECT userId, amount FROM withdrawals WHERE id = ? AND status IN ('Pending', 'ListCreated')");
+    Stmt q(db_,
+           "SELECT userId, amount FROM withdrawals WHERE id = ? AND status IN ('Pending', 'ListCreated')");
     q.bind(1, id);
     if (!q.step()) {
         exec("ROLLBACK");

@@ -73,7 +73,7 @@ struct KycRecord {
 struct Withdrawal {
     std::int64_t id = 0;
     double amount = 0;
-    std::string status; ///< "Pending", "Cancelled", "ListCreated" (processing), "Approved", "Rejected"
+    std::string status;    ///< "Pending", "Cancelled", "ListCreated" (processing), "Approved", "Rejected"
     std::string createdAt; ///< UTC, "YYYY-MM-DDTHH:MM:SS"
     std::string remark;
 };

@@ -234,7 +234,8 @@ int main(int argc, char** argv) {
     app.add_option("--withdrawal-status", withdrawalStatus, "processing, approved or rejected (refunds)")
         ->check(CLI::IsMember({"processing", "approved", "rejected"}))
         ->needs(withdrawalOpt);
-    app.add_option("--remark", withdrawalRemark, "The operator's remark on the request")->needs(withdrawalOpt);
+    app.add_option("--remark", withdrawalRemark, "The operator's remark on the request")
+        ->needs(withdrawalOpt);
     app.footer("Each secret not given comes from its environment variable (LUDO_SERVER_GAME_KEY,\n"
                "LUDO_SERVER_REQUEST_HASH_KEY, LUDO_SERVER_AUTHORIZATION_TOKEN, LUDO_SERVER_API_KEY), else\n"
                "the client's development value. A secret on the command line is seen by every user of the\n"

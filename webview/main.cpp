@@ -98,7 +98,8 @@ void closePage() {
 }
 
 gboolean onDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
@@ -114,12 +115,14 @@ gboolean onDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     emit("loaded " + escaped(webkit_web_view_get_uri(view)) + " " +
-         (webkit_web_view_can_go_back(view) ? "1" : "0") + " " + (webkit_web_view_can_go_forward(view) ? "1" : "0"));
+         (webkit_web_view_can_go_back(view) ? "1" : "0") + " " +
+         (webkit_web_view_can_go_forward(view) ? "1" : "0"));
 }
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
     // A caught scheme's ignored navigation reports a cancelled load; that is no error.
-    if (caught(uri) || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    if (caught(uri) || g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         return FALSE;
     emit("error " + escaped(uri) + " " + escaped(error ? error->message : "failed"));
     return FALSE;
@@ -210,7 +213,8 @@ void command(const std::string& line) {
     if (w.empty()) return;
     const std::string& verb = w[0];
     if (verb == "cookie" && w.size() == 6) {
-        state.cookies.push_back({unescaped(w[1]), unescaped(w[2]), unescaped(w[3]), w[4] == "1", w[5] == "1"});
+        state.cookies.push_back(
+            {unescaped(w[1]), unescaped(w[2]), unescaped(w[3]), w[4] == "1", w[5] == "1"});
     } else if (verb == "scheme" && w.size() == 2) {
         state.schemes.push_back(unescaped(w[1]));
     } else if (verb == "frame" && w.size() == 5) {
@@ -237,8 +241,7 @@ void command(const std::string& line) {
     } else if (verb == "open" && w.size() == 2) {
         openPage(unescaped(w[1]));
     } else if (verb == "back") {
-        if (state.view && webkit_web_view_can_go_back(state.view))
-            webkit_web_view_go_back(state.view);
+        if (state.view && webkit_web_view_can_go_back(state.view)) webkit_web_view_go_back(state.view);
     } else if (verb == "forward") {
         if (state.view && webkit_web_view_can_go_forward(state.view)) webkit_web_view_go_forward(state.view);
     } else if (verb == "reload") {

@@ -21,9 +21,9 @@
 #include "frontend/desktop/DesktopAdService.hpp"
 #include "frontend/desktop/DesktopServices.hpp"
 #include "frontend/desktop/DesktopWebViewService.hpp"
-#include "frontend/headless/HeadlessWebViewService.hpp"
 #include "frontend/headless/HeadlessBackend.hpp"
 #include "frontend/headless/HeadlessServices.hpp"
+#include "frontend/headless/HeadlessWebViewService.hpp"
 #include "lobby/LobbyView.hpp"
 #include "net/WireTrace.hpp"
 #include "scenes/SceneRegistry.hpp"
@@ -210,7 +210,9 @@ int App::runWindow(engine::Engine& engine) {
     engine::Services::install(std::move(services));
     // The page goes before the window it is placed over.
     struct CloseWebView {
-        ~CloseWebView() { engine::Services::instance().webView = std::make_unique<frontend::HeadlessWebViewService>(); }
+        ~CloseWebView() {
+            engine::Services::instance().webView = std::make_unique<frontend::HeadlessWebViewService>();
+        }
     } closeWebView;
 
     window->frame();

@@ -458,8 +458,9 @@ json::object webViewPage(const frontend::HeadlessWebViewService& s, json::object
     const engine::WebViewRequest& r = s.opened.back();
     a["url"] = engine::ServiceRecord::maskedAddress(r.url);
     a["current"] = engine::ServiceRecord::maskedAddress(s.currentUrl());
-    const std::string token =
-        engine::ProtectedStore::instance().get(LudoGame::Constants::PKeys::ACCESS_TOKEN).value_or(std::string());
+    const std::string token = engine::ProtectedStore::instance()
+                                  .get(LudoGame::Constants::PKeys::ACCESS_TOKEN)
+                                  .value_or(std::string());
     json::array cookies;
     for (const auto& c : r.cookies) {
         const auto eq = c.cookie.find('=');
@@ -478,7 +479,6 @@ json::object webViewPage(const frontend::HeadlessWebViewService& s, json::object
     a["caughtSchemes"] = std::move(schemes);
     return a;
 }
-
 
 std::optional<bool> boolField(const json::object& o, std::string_view name, std::string_view where,
                               std::string& error) {

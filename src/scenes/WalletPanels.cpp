@@ -56,8 +56,8 @@ wallet::AddCashPanel& buildAddCashPanel(GameObject& canvas) {
                               i < 2 ? 60 : -160, 380, 170, {.icon = "Icons/cash", .fontSize = 52});
         view.amountButtons.emplace_back(&b, amount);
     }
-    text(child(popUp, "Note", 0, -360, 860, 120), "The payment page opens in the game;\nthe balance rises once paid.",
-         38, {.lineSpacing = 1.1f});
+    text(child(popUp, "Note", 0, -360, 860, 120),
+         "The payment page opens in the game;\nthe balance rises once paid.", 38, {.lineSpacing = 1.1f});
 
     root.setActive(false);
     return view;
@@ -74,7 +74,8 @@ wallet::WebViewController& buildWebViewPanel(GameObject& canvas) {
     image(bar, "", {.color = kNavy});
     host.backButton = &roundButton(bar, "backButton", "Icons/back", -420, 0, 150, kBlue);
     host.forwardButton = &roundButton(bar, "forwardButton", "Icons/back", -240, 0, 150, kBlue);
-    if (GameObject* icon = host.forwardButton->gameObject().find("Icon")) icon->transform().localRotation = 180;
+    if (GameObject* icon = host.forwardButton->gameObject().find("Icon"))
+        icon->transform().localRotation = 180;
     host.reloadButton = &roundButton(bar, "reloadButton", "Icons/refresh", -60, 0, 150, kBlue);
     host.homeButton = &roundButton(bar, "homeButton", "Icons/close", 420, 0, 150, kRed);
 
@@ -100,7 +101,9 @@ wallet::WithdrawalView& buildWithdrawalPanel(GameObject& canvas) {
     view.closeButton = &roundButton(h, "closeButton", "Icons/close", 370, 0, 144, kRed);
 
     // A plain field: the amount is checked strictly when it is sent.
-    view.amountIF = &accountField(popUp, "amountIF", "Amount (minimum \u20b9200)", 560, engine::ContentType::Standard);
+    view.amountIF =
+        &accountField(popUp, "amountIF", "Amount (minimum \u20b9200)", 560, engine::ContentType::Standard);
+    view.amountIF->gameObject().transform().sizeDelta.y = 144; // a finger's height
     view.requestButton = &labelButton(popUp, "requestButton", "Ui/button-green", "Request", 0, 410, 520, 144,
                                       {.icon = "Icons/bank"});
     text(child(popUp, "ListTitle", 0, 290, 860, 70), "Your requests", 44, {.bold = true});
@@ -121,11 +124,14 @@ wallet::WithdrawalView& buildWithdrawalPanel(GameObject& canvas) {
     recycler.rowTemplate = [made](GameObject& parent) -> GameObject& {
         GameObject& row = child(parent, "Row" + std::to_string((*made)++), 0, 0, 880, kRowHeight);
         image(row, "", {.color = Color{1, 1, 1, 0.12f}}).setCornerRadii(24, 24, 24, 24);
-        text(child(row, "Amount", -290, 34, 260, 70), "", 48, {.alignment = TextAnchor::MiddleLeft, .bold = true});
-        text(child(row, "Status", -290, -40, 260, 60), "", 38, {.alignment = TextAnchor::MiddleLeft, .color = kGold});
+        text(child(row, "Amount", -290, 34, 260, 70), "", 48,
+             {.alignment = TextAnchor::MiddleLeft, .bold = true});
+        text(child(row, "Status", -290, -40, 260, 60), "", 38,
+             {.alignment = TextAnchor::MiddleLeft, .color = kGold});
         text(child(row, "Date", 10, 0, 440, 70), "", 36);
         GameObject& action = child(row, "Action", 340, 0, 190, kRowHeight);
-        labelButton(action, "cancelButton", "Ui/button-red", "Cancel", 0, 0, 180, 144, {.fontSize = 38, .labelInset = 10});
+        labelButton(action, "cancelButton", "Ui/button-red", "Cancel", 0, 0, 180, 144,
+                    {.fontSize = 38, .labelInset = 10});
         return row;
     };
     auto& adapter = list.addComponent<wallet::WithdrawListAdapter>();

@@ -201,8 +201,11 @@ void SettingView::moreGames() {
     }
     if (wallet::WebViewController::instance)
         wallet::WebViewController::instance->load(site);
-    else
-        engine::Services::instance().webView->open(engine::WebViewRequest{site, {}, {}});
+    else {
+        engine::WebViewRequest request;
+        request.url = site;
+        engine::Services::instance().webView->open(request);
+    }
 }
 
 void SettingView::anotherGames() {

@@ -77,10 +77,11 @@ void WithdrawalView::wire() {
     if (wired_) return;
     wired_ = true;
     if (requestButton) wiring_.push_back(requestButton->onClick.add([this] { withdrawRequest(); }));
-    if (closeButton) wiring_.push_back(closeButton->onClick.add([this] {
-        if (ui::SoundManager::instance) ui::SoundManager::instance->buttonClickMusic();
-        hide();
-    }));
+    if (closeButton)
+        wiring_.push_back(closeButton->onClick.add([this] {
+            if (ui::SoundManager::instance) ui::SoundManager::instance->buttonClickMusic();
+            hide();
+        }));
 }
 
 void WithdrawalView::start() {

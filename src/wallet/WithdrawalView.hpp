@@ -57,8 +57,8 @@ protected:
 private:
     void wire();
     void onList(const std::string& body);
-    template <class Done> void post(const std::string& url, std::vector<std::pair<std::string, std::string>> form,
-                                    Done done);
+    template <class Done>
+    void post(const std::string& url, std::vector<std::pair<std::string, std::string>> form, Done done);
 
     bool wired_ = false;
     std::vector<engine::Subscription> wiring_;

@@ -38,8 +38,8 @@ public:
         LudoProcess::Env env;
         env.set = {{"XDG_CONFIG_HOME", (data / "config").string()}};
         env.unset = {"LUDO_CONFIG"};
-        std::vector<std::string> args{"--automation", "stdio", "--data-dir", (data / "data").string(), "--config",
-                                      settings.string()};
+        std::vector<std::string> args{"--automation",           "stdio",    "--data-dir",
+                                      (data / "data").string(), "--config", settings.string()};
         if (!window) args.insert(args.begin(), "--headless");
         process_ = std::make_unique<LudoProcess>(args, env);
     }
@@ -95,8 +95,11 @@ public:
                          {"timeout", timeout}}));
     }
     bool waitText(const std::string& path, const std::string& text, double timeout) {
-        return isOk(ask(
-            {{"cmd", "waitUntil"}, {"path", path}, {"property", "text"}, {"equals", text}, {"timeout", timeout}}));
+        return isOk(ask({{"cmd", "waitUntil"},
+                         {"path", path},
+                         {"property", "text"},
+                         {"equals", text},
+                         {"timeout", timeout}}));
     }
     /// The message dialog's text once it shows; then it is closed.
     std::string nextMessage(double timeout = 20) {
@@ -140,7 +143,8 @@ protected:
     /// A client signed in through the login panel, in the lobby with the seeded balance of 100.
     std::unique_ptr<Driver> signedInClient(bool window = false) {
         auto d = std::make_unique<Driver>(settings_, dir_.path() / "client", window);
-        EXPECT_TRUE(isOk(d->ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "LobbyScene"}, {"timeout", 30}})));
+        EXPECT_TRUE(isOk(d->ask(
+            {{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "LobbyScene"}, {"timeout", 30}})));
         EXPECT_TRUE(d->waitShown("LobbyCanvas/LobbyView/TopBar/onlineindigator", true, 10));
         d->advance(2);
         EXPECT_TRUE(d->click("LobbyCanvas/LobbyView/PlayOnline"));
@@ -214,7 +218,8 @@ TEST_F(WalletEndToEndTest, AddCashOpensThePaymentPageWithTheCookiePayRaisesTheBa
     ASSERT_TRUE(shownPage);
     ASSERT_EQ(shownPage->status, 200);
     ASSERT_NE(shownPage->body.find("id=\"pay\""), std::string::npos);
-    auto paid = web->Post("/api/payment/cashfree/250/pay", withCookie, "", "application/x-www-form-urlencoded");
+    auto paid =
+        web->Post("/api/payment/cashfree/250/pay", withCookie, "", "application/x-www-form-urlencoded");
     ASSERT_TRUE(paid);
     ASSERT_EQ(paid->status, 200);
     ASSERT_NE(paid->body.find("add-cash-success://paid?amount=250"), std::string::npos);

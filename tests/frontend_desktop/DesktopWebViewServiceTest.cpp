@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,13 +110,15 @@ TEST_F(DesktopWebViewServiceTest, ThePageGetsItsCookieFlagsSchemesAndPlaceAndIts
     ASSERT_TRUE(pollUntil(web, [&] { return !loaded.empty(); }));
     EXPECT_EQ(loaded[0], "https://api.test:8443/api/payment/cashfree/250");
     const std::string lines = sent();
-    EXPECT_NE(lines.find(std::string("cookie https%3A%2F%2Fapi.test%3A8443%2Fapi%2F ua ") + kToken + " 1 1\n"),
-              std::string::npos)
+    EXPECT_NE(
+        lines.find(std::string("cookie https%3A%2F%2Fapi.test%3A8443%2Fapi%2F ua ") + kToken + " 1 1\n"),
+        std::string::npos)
         << lines;
     EXPECT_NE(lines.find("trust %2Fetc%2Fdev-ca.pem api.test\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find("scheme add-cash-success\nscheme add-cash-failed\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find("frame 10 120 540 860\n"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("open https%3A%2F%2Fapi.test%3A8443%2Fapi%2Fpayment%2Fcashfree%2F250\n"), std::string::npos);
+    EXPECT_NE(lines.find("open https%3A%2F%2Fapi.test%3A8443%2Fapi%2Fpayment%2Fcashfree%2F250\n"),
+              std::string::npos);
     // The cookie comes before the page that needs it.
     EXPECT_LT(lines.find("cookie "), lines.find("open "));
 
@@ -164,6 +167,14 @@ TEST_F(DesktopWebViewServiceTest, CloseEndsTheCompanionADeadOneClosesThePageAndA
     EXPECT_TRUE(web.isOpen()) << "the next page starts a new companion";
     EXPECT_TRUE(alive(web.companion()));
 
+    // The game ends: its page goes with it (the service waits for the companion on its way out).
+    std::optional<DesktopWebViewService> leaving(std::in_place, settings());
+    leaving->open(request());
+    const pid_t third = leaving->companion();
+    ASSERT_TRUE(alive(third));
+    leaving.reset();
+    EXPECT_FALSE(alive(third));
+
     auto missing = settings();
     missing.program = (dir_ / "no-such-program").string();
     DesktopWebViewService none(missing);
@@ -175,8 +186,11 @@ TEST_F(DesktopWebViewServiceTest, CloseEndsTheCompanionADeadOneClosesThePageAndA
 }
 
 TEST_F(DesktopWebViewServiceTest, ProtocolWordsRoundTripThroughTheEscaping) {
-    for (const std::string& text : {std::string("plain"), std::string("two words"), std::string("a\nline"),
-                                    std::string("ua=x;y%z"), std::string("\xe2\x82\xb9" "200"), std::string()}) {
+    for (const std::string& text :
+         {std::string("plain"), std::string("two words"), std::string("a\nline"), std::string("ua=x;y%z"),
+          std::string("\xe2\x82\xb9"
+                      "200"),
+          std::string()}) {
         const std::string w = DesktopWebViewService::word(text);
         EXPECT_EQ(w.find(' '), std::string::npos) << text;
         EXPECT_EQ(w.find('\n'), std::string::npos) << text;

@@ -55,7 +55,8 @@ protected:
         HubFixture::SetUp();
         SelectionColor::gameListResponse.reset();
         https().route("GET", "/api/v1/ludoquillappsetting", [](const RecordedRequest&) {
-            return Reply(200, R"({"status":true,"message":"ok","data":{"id":1,"minVersion":0,"maxVersion":0}})");
+            return Reply(200,
+                         R"({"status":true,"message":"ok","data":{"id":1,"minVersion":0,"maxVersion":0}})");
         });
         listAnswer(json::array{});
         auto& scenes = engine_->scenes();
@@ -175,7 +176,8 @@ TEST_F(WalletPanelsTest, AnAmountOpensItsPaymentPageWithTheTokenCookieForTheApiH
 TEST_F(WalletPanelsTest, AmountsAndCookieFlagsTakeTheirPlainForms) {
     for (auto [amount, tail] : std::vector<std::pair<double, const char*>>{
              {100, "100"}, {100.0, "100"}, {99.5, "99.5"}, {250, "250"}, {250.25, "250.25"}, {1000, "1000"}})
-        EXPECT_EQ(AddCashPanel::addCashUrl("https://x/api/", amount), std::string("https://x/api/payment/cashfree/") + tail);
+        EXPECT_EQ(AddCashPanel::addCashUrl("https://x/api/", amount),
+                  std::string("https://x/api/payment/cashfree/") + tail);
     struct Case {
         const char* base;
         bool secure;
@@ -205,7 +207,8 @@ TEST_F(WalletPanelsTest, TheHostNavigatesClosesAndReplacesPagesAndCaughtSchemesO
     host->load(Constants::SiteUrl::BASE_URL() + "payment/cashfree/250");
     ASSERT_TRUE(web().isOpen());
     // A caught success neither closes nor leaves the page.
-    EXPECT_EQ(web().navigate("add-cash-success://paid?amount=250"), HeadlessWebViewService::Navigation::Caught);
+    EXPECT_EQ(web().navigate("add-cash-success://paid?amount=250"),
+              HeadlessWebViewService::Navigation::Caught);
     runFrames(2);
     EXPECT_TRUE(web().isOpen());
     EXPECT_TRUE(shown(kHost));

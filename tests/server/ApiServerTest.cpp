@@ -486,8 +486,9 @@ TEST_F(ApiServerTest, NumberFieldsMustBeWholeDecimalTextsInRange) {
     ASSERT_TRUE(server.db().addBalance(server.db().accountByUserName("num@example.com")->id, 900));
     ApiClient client(settings());
     auto balance = [&] { return server.db().accountByUserName("num@example.com")->totalAmount; };
-    for (const char* amount : {"0x10", "2abc", "1e1", "16 ", " 16", "+16", "16.", ".5", "inf", "nan", "-16",
-                               "0", "0.5", "10000001", "1,5", "１６", "", "199.99", "200.125", "200abc"}) {
+    for (const char* amount :
+         {"0x10", "2abc", "1e1", "16 ",      " 16", "+16",  "16.", ".5",     "inf",     "nan",
+          "-16",  "0",    "0.5", "10000001", "1,5", "１６", "",    "199.99", "200.125", "200abc"}) {
         const Outcome o = post(client, "api/v1/make-withdraw-req", {{"token", token}, {"amount", amount}});
         EXPECT_FALSE(status(o)) << "amount \"" << amount << "\"";
     }
@@ -878,7 +879,8 @@ TEST_F(ApiServerTest, ThePaymentPageKnowsThePlayerByTheCookieAndPayCreditsTheDep
 
     // Pay: without the cookie nothing moves; with it the deposit and the total rise and the page
     // goes on to the success address the client catches.
-    auto refused = c->Post("/api/payment/cashfree/250/pay", httplib::Headers{}, "", "application/x-www-form-urlencoded");
+    auto refused =
+        c->Post("/api/payment/cashfree/250/pay", httplib::Headers{}, "", "application/x-www-form-urlencoded");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 401);
     auto paid = c->Post("/api/payment/cashfree/250/pay", cookie, "", "application/x-www-form-urlencoded");
@@ -921,10 +923,11 @@ TEST_F(ApiServerTest, TheOperatorMovesAWithdrawalOnAndARejectionRefunds) {
     EXPECT_FALSE(server.db().setWithdrawalStatus(aId, "Pending", ""));
     EXPECT_DOUBLE_EQ(server.db().accountById(id)->totalAmount, 800) << "the rejected 300 came back";
     // A settled request cannot be cancelled by the player.
-    EXPECT_FALSE(status(post(client, "api/v1/cancel-withdraw-req", {{"token", token}, {"id", std::to_string(aId)}})));
+    EXPECT_FALSE(
+        status(post(client, "api/v1/cancel-withdraw-req", {{"token", token}, {"id", std::to_string(aId)}})));
 
-    const json::value l =
-        json::parse(*post(client, "api/v1/withdraw-req-list", {{"token", token}, {"p", "0"}, {"n", "20"}}).body);
+    const json::value l = json::parse(
+        *post(client, "api/v1/withdraw-req-list", {{"token", token}, {"p", "0"}, {"n", "20"}}).body);
     const auto& rows = l.at("data").as_array();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].at("status").as_string(), "Rejected");

@@ -69,7 +69,9 @@ TEST(WithdrawalToolTest, MovesARequestToProcessingThenRejectedWithARemarkAndRefu
     }
     Database db(file);
     EXPECT_EQ(db.withdrawals(userId)[0].remark, "KYC missing");
-    EXPECT_EQ(tool("--data-dir '" + dir.path().string() + "' --withdrawal 999 --withdrawal-status approved").code, 2);
+    EXPECT_EQ(
+        tool("--data-dir '" + dir.path().string() + "' --withdrawal 999 --withdrawal-status approved").code,
+        2);
 }
 
 } // namespace

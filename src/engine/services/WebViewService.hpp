@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.hpp"
@@ -11,8 +12,8 @@
 namespace ludo::engine {
 
 struct WebCookie {
-    std::string address; ///< the site the cookie belongs to
-    std::string cookie;  ///< "name=value"
+    std::string address;  ///< the site the cookie belongs to
+    std::string cookie;   ///< "name=value"
     bool secure = true;   ///< sent over https only
     bool httpOnly = true; ///< never readable by the page's scripts
 };
@@ -23,6 +24,11 @@ struct WebFrame {
 };
 
 struct WebViewRequest {
+    WebViewRequest() = default;
+    WebViewRequest(std::string url, std::vector<WebCookie> cookies = {},
+                   std::vector<std::string> caughtSchemes = {})
+        : url(std::move(url)), cookies(std::move(cookies)), caughtSchemes(std::move(caughtSchemes)) {}
+
     std::string url;
     std::vector<WebCookie> cookies;
     std::vector<std::string> caughtSchemes; ///< navigations to these go to messageEvent instead

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <thread>
@@ -50,7 +50,8 @@ std::string hostOf(const std::string& address) {
 
 } // namespace
 
-DesktopWebViewService::DesktopWebViewService(DesktopWebViewSettings settings) : settings_(std::move(settings)) {}
+DesktopWebViewService::DesktopWebViewService(DesktopWebViewSettings settings)
+    : settings_(std::move(settings)) {}
 
 DesktopWebViewService::~DesktopWebViewService() {
     stop();
@@ -169,8 +170,9 @@ bool DesktopWebViewService::send(const std::string& line) {
 void DesktopWebViewService::placeWindow(bool force) {
     std::optional<ScreenRect> r;
     if (settings_.place) r = settings_.place(frame_);
-    if (!r) r = ScreenRect{static_cast<int>(frame_.x / 2), static_cast<int>(frame_.y / 2),
-                           static_cast<int>(frame_.width / 2), static_cast<int>(frame_.height / 2)};
+    if (!r)
+        r = ScreenRect{static_cast<int>(frame_.x / 2), static_cast<int>(frame_.y / 2),
+                       static_cast<int>(frame_.width / 2), static_cast<int>(frame_.height / 2)};
     if (!force && placed_ == r) return;
     placed_ = r;
     send("frame " + std::to_string(r->x) + " " + std::to_string(r->y) + " " + std::to_string(r->width) + " " +
@@ -190,8 +192,8 @@ void DesktopWebViewService::open(const engine::WebViewRequest& request) {
         const auto eq = c.cookie.find('=');
         const std::string name = c.cookie.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : c.cookie.substr(eq + 1);
-        send("cookie " + word(c.address) + " " + word(name) + " " + word(value) + " " + (c.secure ? "1" : "0") +
-             " " + (c.httpOnly ? "1" : "0"));
+        send("cookie " + word(c.address) + " " + word(name) + " " + word(value) + " " +
+             (c.secure ? "1" : "0") + " " + (c.httpOnly ? "1" : "0"));
         hosts.insert(hostOf(c.address));
     }
     if (!settings_.caFile.empty())

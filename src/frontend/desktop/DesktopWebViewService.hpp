@@ -24,8 +24,8 @@ struct ScreenRect {
 };
 
 struct DesktopWebViewSettings {
-    std::string program;   ///< the companion; found on PATH unless it holds a slash
-    std::string caFile;    ///< a development operator's own certificate, trusted for the page's hosts
+    std::string program; ///< the companion; found on PATH unless it holds a slash
+    std::string caFile;  ///< a development operator's own certificate, trusted for the page's hosts
     /// Where a canvas area is on the screen now (the window backend knows); none: not shown.
     std::function<std::optional<ScreenRect>(const engine::WebFrame&)> place;
 };

@@ -15,8 +15,10 @@ public:
     void open(const engine::WebViewRequest& request) override {
         boost::json::array cookies;
         for (const auto& c : request.cookies)
-            cookies.push_back(boost::json::object{
-                {"address", c.address}, {"cookie", c.cookie}, {"secure", c.secure}, {"httpOnly", c.httpOnly}});
+            cookies.push_back(boost::json::object{{"address", c.address},
+                                                  {"cookie", c.cookie},
+                                                  {"secure", c.secure},
+                                                  {"httpOnly", c.httpOnly}});
         boost::json::array schemes;
         for (const auto& s : request.caughtSchemes)
             schemes.emplace_back(s);
