@@ -16,6 +16,7 @@ packages=(
   xdg-utils
   libgtk-3-dev
   python3-pyatspi at-spi2-core dbus-x11
+  libwebkit2gtk-4.1-dev xdotool
 )
 if [ "${LUDO_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)

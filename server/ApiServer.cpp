@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <fstream>
 
@@ -37,6 +38,9 @@ public:
 };
 
 namespace {
+
+// The same floor the client checks before it sends a request.
+constexpr double kMinimumWithdrawal = 200;
 
 constexpr std::size_t kMaxUploadBytes = 4u << 20;
 constexpr std::size_t kMaxPushTokenBytes = 4096;
@@ -525,8 +529,9 @@ void ApiServer::routes(httplib::Server& s) {
         o["id"] = w.id;
         o["amount"] = w.amount;
         o["status"] = w.status;
-        o["createdAt"] = w.createdAt;
-        o["remark"] = "";
+        // Stored in UTC; the "Z" says so to every reader.
+        o["createdAt"] = w.createdAt + "Z";
+        o["remark"] = w.remark;
         return o;
     };
     s.Post(R"(.*/api/v1/withdraw-req-list)", [this, withdrawJson](const Request& req, Response& res) {
@@ -542,8 +547,13 @@ void ApiServer::routes(httplib::Server& s) {
         if (!hashed(req, res)) return;
         auto a = tokenAccount(req, res);
         if (!a) return;
-        const auto amount = StrictNumber::decimal(field(req, "amount"), 1, 1e7);
-        if (!amount) return reply(res, apiBase(false, "Please enter a valid amount"));
+        const std::string typed = field(req, "amount");
+        const auto point = typed.find('.');
+        const auto amount = StrictNumber::decimal(typed, 0.01, 1e7);
+        if (!amount || (point != std::string::npos && typed.size() - point - 1 > 2))
+            return reply(res, apiBase(false, "Please enter a valid amount"));
+        if (*amount < kMinimumWithdrawal)
+            return reply(res, apiBase(false, "Please enter minimum \u20b9200!"));
         auto w = db_.addWithdrawal(a->id, *amount);
         if (!w) return reply(res, apiBase(false, "Your balance is too low"));
         if (profileChanged_) profileChanged_(a->id);
@@ -560,11 +570,72 @@ void ApiServer::routes(httplib::Server& s) {
         reply(res, apiBase(true, "Withdrawal cancelled"));
     });
 
-    s.Get(R"(.*/payment/cashfree/?)", [](const Request&, Response& res) {
-        res.set_content("<html><body><h1>Add cash (development)</h1>"
-                        "<p><a href=\"add-cash-success://done\">Pay</a> "
-                        "<a href=\"add-cash-failed://cancel\">Cancel</a></p></body></html>",
-                        "text/html");
+    // The payment page of the development operator. It knows the player only by the "ua" cookie
+    // that the client's web view sets for this host; Pay credits the deposit at once.
+    auto paymentAmount = [](const Request& req) {
+        return StrictNumber::decimal(req.matches[1].str(), 1, 1e6);
+    };
+    auto cookieAccount = [this](const Request& req) -> std::optional<Account> {
+        const std::string cookies = req.get_header_value("Cookie");
+        std::size_t at = 0;
+        while (at < cookies.size()) {
+            std::size_t end = cookies.find(';', at);
+            if (end == std::string::npos) end = cookies.size();
+            const std::string pair = trim(cookies.substr(at, end - at));
+            if (pair.rfind("ua=", 0) == 0 && pair.size() > 3) return db_.accountByToken(pair.substr(3));
+            at = end + 1;
+        }
+        return std::nullopt;
+    };
+    auto page = [](Response& res, int status, const std::string& title, const std::string& body) {
+        res.status = status;
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+            "<title>" +
+                title +
+                "</title><style>"
+                "body{font-family:sans-serif;background:#f4f6fb;color:#1b2440;margin:0;padding:32px;"
+                "text-align:center}h1{font-size:40px}p{font-size:28px}"
+                "button,a.b{font-size:36px;padding:24px 64px;border:0;border-radius:16px;margin:16px;"
+                "display:inline-block;text-decoration:none}"
+                "#pay{background:#2db04f;color:#fff}a.b{background:#e8413c;color:#fff}"
+                "</style></head><body>" +
+                body + "</body></html>",
+            "text/html; charset=utf-8");
+    };
+    auto amountText = [](double amount) {
+        char buffer[64];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, amount);
+        return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+    };
+    s.Get(R"(.*/payment/cashfree/([^/]+))", [=](const Request& req, Response& res) {
+        const auto amount = paymentAmount(req);
+        if (!amount) return page(res, 404, "Not found", "<h1>No such amount</h1>");
+        const auto a = cookieAccount(req);
+        if (!a)
+            return page(res, 401, "Sign in",
+                        "<h1>Please sign in again</h1><p>Your session has expired.</p>"
+                        "<a class=\"b\" href=\"add-cash-failed://signed-out\">Close</a>");
+        const std::string text = amountText(*amount);
+        page(res, 200, "Add cash",
+             "<h1>Add cash (development)</h1><p>Amount: <b id=\"amount\">&#8377;" + text +
+                 "</b></p><form method=\"post\" action=\"" + text +
+                 "/pay\"><button id=\"pay\" type=\"submit\" autofocus>Pay</button></form>"
+                 "<a class=\"b\" id=\"cancel\" href=\"add-cash-failed://cancelled\">Cancel</a>");
+    });
+    s.Post(R"(.*/payment/cashfree/([^/]+)/pay)", [=, this](const Request& req, Response& res) {
+        const auto amount = paymentAmount(req);
+        if (!amount) return page(res, 404, "Not found", "<h1>No such amount</h1>");
+        const auto a = cookieAccount(req);
+        if (!a) return page(res, 401, "Sign in", "<h1>Please sign in again</h1>");
+        if (!db_.addDeposit(a->id, *amount)) return page(res, 500, "Failed", "<h1>The payment failed</h1>");
+        if (profileChanged_) profileChanged_(a->id);
+        const std::string done = "add-cash-success://paid?amount=" + amountText(*amount);
+        page(res, 200, "Paid",
+             "<h1>Paid &#8377;" + amountText(*amount) + "</h1><p><a href=\"" + done +
+                 "\">Done</a></p><script>location.href=\"" + done + "\";</script>");
     });
 }
 

@@ -143,6 +143,9 @@ Database::Database(const std::string& path) {
     exec("CREATE TABLE IF NOT EXISTS withdrawals (id INTEGER PRIMARY KEY AUTOINCREMENT,"
          " userId INTEGER NOT NULL, amount REAL NOT NULL, status TEXT NOT NULL DEFAULT 'Pending',"
          " createdAt TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%S', 'now')))");
+    // Databases made before requests carried a remark gain the column; a second time it is there.
+    sqlite3_exec(db_, "ALTER TABLE withdrawals ADD COLUMN remark TEXT NOT NULL DEFAULT ''", nullptr, nullptr,
+                 nullptr);
     exec("CREATE TABLE IF NOT EXISTS push_tokens (userName TEXT PRIMARY KEY, token TEXT NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS password_resets (userId INTEGER PRIMARY KEY, digest TEXT NOT NULL,"
          " expiresAt INTEGER NOT NULL)");
@@ -523,19 +526,20 @@ std::optional<Withdrawal> Database::addWithdrawal(std::int64_t userId, double am
     Stmt(db_, "INSERT INTO withdrawals (userId, amount) VALUES (?, ?)").bind(1, userId).bind(2, amount).run();
     const std::int64_t id = sqlite3_last_insert_rowid(db_);
     exec("COMMIT");
-    Stmt q(db_, "SELECT id, amount, status, createdAt FROM withdrawals WHERE id = ?");
+    Stmt q(db_, "SELECT id, amount, status, createdAt, remark FROM withdrawals WHERE id = ?");
     q.bind(1, id);
     if (!q.step()) return std::nullopt;
-    return Withdrawal{q.integer(0), q.real(1), q.text(2), q.text(3)};
+    return Withdrawal{q.integer(0), q.real(1), q.text(2), q.text(3), q.text(4)};
 }
 
 std::vector<Withdrawal> Database::withdrawals(std::int64_t userId) {
     std::lock_guard lock(mutex_);
-    Stmt q(db_, "SELECT id, amount, status, createdAt FROM withdrawals WHERE userId = ? ORDER BY id DESC");
+    Stmt q(db_,
+           "SELECT id, amount, status, createdAt, remark FROM withdrawals WHERE userId = ? ORDER BY id DESC");
     q.bind(1, userId);
     std::vector<Withdrawal> out;
     while (q.step())
-        out.push_back({q.integer(0), q.real(1), q.text(2), q.text(3)});
+        out.push_back({q.integer(0), q.real(1), q.text(2), q.text(3), q.text(4)});
     return out;
 }
 
@@ -557,6 +561,50 @@ bool Database::cancelWithdrawal(std::int64_t userId, std::int64_t id) {
         .run();
     exec("COMMIT");
     return true;
+}
+
+bool Database::setWithdrawalStatus(std::int64_t id, const std::string& status, const std::string& remark) {
+    if (status != "ListCreated" && status != "Approved" && status != "Rejected") return false;
+    std::lock_guard lock(mutex_);
+    exec("BEGIN IMMEDIATE");
+    Stmt q(db_,
+           "SELECT userId, amount FROM withdrawals WHERE id = ? AND status IN ('Pending', 'ListCreated')");
+    q.bind(1, id);
+    if (!q.step()) {
+        exec("ROLLBACK");
+        return false;
+    }
+    const std::int64_t userId = q.integer(0);
+    const double amount = q.real(1);
+    Stmt(db_, "UPDATE withdrawals SET status = ?, remark = ? WHERE id = ?")
+        .bind(1, status)
+        .bind(2, remark)
+        .bind(3, id)
+        .run();
+    if (status == "Rejected")
+        Stmt(db_, "UPDATE accounts SET totalAmount = totalAmount + ? WHERE id = ?")
+            .bind(1, amount)
+            .bind(2, userId)
+            .run();
+    exec("COMMIT");
+    return true;
+}
+
+std::optional<std::int64_t> Database::withdrawalOwner(std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    Stmt q(db_, "SELECT userId FROM withdrawals WHERE id = ?");
+    q.bind(1, id);
+    if (!q.step()) return std::nullopt;
+    return q.integer(0);
+}
+
+bool Database::addDeposit(std::int64_t userId, double amount) {
+    if (!(amount > 0)) return false;
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "UPDATE accounts SET totalAmount = totalAmount + ?, depositeAmount = depositeAmount + ?"
+                " WHERE id = ?");
+    s.bind(1, amount).bind(2, amount).bind(3, userId).run();
+    return sqlite3_changes(db_) == 1;
 }
 
 void Database::setPushToken(const std::string& userName, const std::string& token) {

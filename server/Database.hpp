@@ -77,8 +77,9 @@ struct KycRecord {
 struct Withdrawal {
     std::int64_t id = 0;
     double amount = 0;
-    std::string status; ///< "Pending", "Cancelled"
-    std::string createdAt;
+    std::string status;    ///< "Pending", "Cancelled", "ListCreated" (processing), "Approved", "Rejected"
+    std::string createdAt; ///< UTC, "YYYY-MM-DDTHH:MM:SS"
+    std::string remark;
 };
 
 class Database {
@@ -147,6 +148,13 @@ public:
     std::optional<Withdrawal> addWithdrawal(std::int64_t userId, double amount);
     std::vector<Withdrawal> withdrawals(std::int64_t userId);
     bool cancelWithdrawal(std::int64_t userId, std::int64_t id);
+    /// The operator's step on a request: "ListCreated" (processing), "Approved" or "Rejected" (the
+    /// amount goes back to the balance). False for an unknown request or one already settled.
+    bool setWithdrawalStatus(std::int64_t id, const std::string& status, const std::string& remark);
+    /// The owner of a request, or no value.
+    std::optional<std::int64_t> withdrawalOwner(std::int64_t id);
+    /// A paid deposit: adds `amount` to the deposit and to the total balance.
+    bool addDeposit(std::int64_t userId, double amount);
 
     /// Password reset codes: one per account (a new one replaces the last), stored as a digest.
     void storePasswordReset(std::int64_t userId, const std::string& codeDigest, std::int64_t expiresAt);

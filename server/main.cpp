@@ -252,6 +252,16 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::IsMember({"approve", "decline", "pending"}));
     kyc->add_option("--remark", kycRemark, "The note the player sees with the decision");
+    // Development tool: the operator's side of a withdrawal, on the database, then exit.
+    std::int64_t withdrawalId = 0;
+    std::string withdrawalStatus, withdrawalRemark;
+    auto* withdrawalOpt =
+        app.add_option("--withdrawal", withdrawalId, "Development: move withdrawal request ID on, then exit");
+    app.add_option("--withdrawal-status", withdrawalStatus, "processing, approved or rejected (refunds)")
+        ->check(CLI::IsMember({"processing", "approved", "rejected"}))
+        ->needs(withdrawalOpt);
+    app.add_option("--remark", withdrawalRemark, "The operator's remark on the request")
+        ->needs(withdrawalOpt);
     app.footer("Each secret not given comes from its environment variable (LUDO_SERVER_GAME_KEY,\n"
                "LUDO_SERVER_REQUEST_HASH_KEY, LUDO_SERVER_AUTHORIZATION_TOKEN, LUDO_SERVER_API_KEY), else\n"
                "the client's development value. A secret on the command line is seen by every user of the\n"
@@ -300,6 +310,21 @@ int main(int argc, char** argv) {
                 return 2;
             }
         if (seedOnly) return 0;
+        if (*withdrawalOpt) {
+            if (withdrawalStatus.empty()) {
+                std::cerr << "ludo-server: --withdrawal needs --withdrawal-status" << std::endl;
+                return 2;
+            }
+            const std::string word = withdrawalStatus == "approved"   ? "Approved"
+                                     : withdrawalStatus == "rejected" ? "Rejected"
+                                                                      : "ListCreated";
+            if (!db.setWithdrawalStatus(withdrawalId, word, withdrawalRemark)) {
+                std::cerr << "ludo-server: no open withdrawal request " << withdrawalId << std::endl;
+                return 2;
+            }
+            std::cout << "withdrawal " << withdrawalId << ": " << word << std::endl;
+            return 0;
+        }
 
         boost::asio::io_context io;
         GameServer game(io, config, db);

@@ -1,5 +1,7 @@
 #include "app/App.hpp"
 
+#include <cstdlib>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,8 +20,10 @@
 #include "engine/storage/ProtectedStore.hpp"
 #include "frontend/desktop/DesktopAdService.hpp"
 #include "frontend/desktop/DesktopServices.hpp"
+#include "frontend/desktop/DesktopWebViewService.hpp"
 #include "frontend/headless/HeadlessBackend.hpp"
 #include "frontend/headless/HeadlessServices.hpp"
+#include "frontend/headless/HeadlessWebViewService.hpp"
 #include "lobby/LobbyView.hpp"
 #include "net/WireTrace.hpp"
 #include "scenes/SceneRegistry.hpp"
@@ -37,6 +41,22 @@
 
 namespace ludo::app {
 namespace {
+
+// The web page companion: $LUDO_WEBVIEW, then next to this program, then where the build put it,
+// then on PATH.
+std::string webViewProgram() {
+    if (const char* env = std::getenv("LUDO_WEBVIEW"); env && *env) return env;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = self.parent_path() / "ludo-webview";
+        if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
+    }
+#ifdef LUDO_WEBVIEW_BUILD_PATH
+    if (std::filesystem::is_regular_file(LUDO_WEBVIEW_BUILD_PATH, ec)) return LUDO_WEBVIEW_BUILD_PATH;
+#endif
+    return "ludo-webview";
+}
 
 // Set by SIGINT / SIGTERM; the loops look at it between frames and commands.
 std::atomic<bool> stopRequested{false};
@@ -178,7 +198,22 @@ int App::runWindow(engine::Engine& engine) {
     services->audio = std::make_unique<frontend::SdlAudioService>(sounds);
     // No advert network on the desktop; the service says so and the advert manager logs why.
     services->adverts = std::make_unique<frontend::DesktopAdService>();
+    frontend::DesktopWebViewSettings web;
+    web.program = webViewProgram();
+    web.caFile = cfg.ca_file;
+    web.place = [w = window.get()](const engine::WebFrame& f) -> std::optional<frontend::ScreenRect> {
+        const auto r = w->screenRect(f.x, f.y, f.width, f.height);
+        if (!r) return std::nullopt;
+        return frontend::ScreenRect{(*r)[0], (*r)[1], (*r)[2], (*r)[3]};
+    };
+    services->webView = std::make_unique<frontend::DesktopWebViewService>(std::move(web));
     engine::Services::install(std::move(services));
+    // The page goes before the window it is placed over.
+    struct CloseWebView {
+        ~CloseWebView() {
+            engine::Services::instance().webView = std::make_unique<frontend::HeadlessWebViewService>();
+        }
+    } closeWebView;
 
     window->frame();
     if (!options_.automation) {

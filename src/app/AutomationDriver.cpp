@@ -17,6 +17,7 @@
 #include "engine/services/ServiceRecord.hpp"
 #include "engine/services/Services.hpp"
 #include "engine/storage/Prefs.hpp"
+#include "engine/storage/ProtectedStore.hpp"
 #include "engine/ui/WidgetInspector.hpp"
 #include "frontend/headless/HeadlessAdService.hpp"
 #include "frontend/headless/HeadlessDeepLinkService.hpp"
@@ -25,6 +26,7 @@
 #include "frontend/headless/HeadlessReviewService.hpp"
 #include "frontend/headless/HeadlessSignInService.hpp"
 #include "frontend/headless/HeadlessWebViewService.hpp"
+#include "model/Constants.hpp"
 #include "net/WireTrace.hpp"
 
 namespace ludo::app {
@@ -448,6 +450,36 @@ namespace {
 constexpr const char* kServiceNames =
     "signIn, imagePicker, push, deepLinks, webView, share, review, urlOpener, adverts";
 
+// The open page and its cookies as the driver may show them: a cookie's value never, only whether it
+// carries the stored access token.
+json::object webViewPage(const frontend::HeadlessWebViewService& s, json::object a) {
+    a["open"] = s.isOpen();
+    if (!s.isOpen() || s.opened.empty()) return a;
+    const engine::WebViewRequest& r = s.opened.back();
+    a["url"] = engine::ServiceRecord::maskedAddress(r.url);
+    a["current"] = engine::ServiceRecord::maskedAddress(s.currentUrl());
+    const std::string token = engine::ProtectedStore::instance()
+                                  .get(LudoGame::Constants::PKeys::ACCESS_TOKEN)
+                                  .value_or(std::string());
+    json::array cookies;
+    for (const auto& c : r.cookies) {
+        const auto eq = c.cookie.find('=');
+        const std::string cookieName = c.cookie.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : c.cookie.substr(eq + 1);
+        cookies.push_back(json::object{{"address", engine::ServiceRecord::maskedAddress(c.address)},
+                                       {"name", cookieName},
+                                       {"secure", c.secure},
+                                       {"httpOnly", c.httpOnly},
+                                       {"matchesStoredToken", !token.empty() && value == token}});
+    }
+    a["cookies"] = std::move(cookies);
+    json::array schemes;
+    for (const auto& scheme : r.caughtSchemes)
+        schemes.emplace_back(scheme);
+    a["caughtSchemes"] = std::move(schemes);
+    return a;
+}
+
 std::optional<bool> boolField(const json::object& o, std::string_view name, std::string_view where,
                               std::string& error) {
     const json::value* v = o.if_contains(name);
@@ -742,9 +774,10 @@ json::object AutomationDriver::service(const json::object& cmd) {
         return delivered(std::move(a), {{"link", *link}}, s->linkEvent.handlerCount());
     }
     if (name == "webView") {
-        if (op != "inject") return unknownOp(name, op, "inject");
+        if (op != "inject" && op != "page") return unknownOp(name, op, "inject, page");
         auto* s = dynamic_cast<frontend::HeadlessWebViewService*>(services.webView.get());
         if (!s) return notHeadless(name);
+        if (op == "page") return webViewPage(*s, std::move(a));
         const json::string* address = stringField(cmd, "address", true, error);
         if (!address) return fail(error);
         const auto how = s->navigate(std::string(address->subview()));

@@ -366,6 +366,8 @@ void LobbyView::closeButtonClick() {
 
 void LobbyView::update() {
     if (!engine::Engine::instance().backKeyDown()) return;
+    // An open web page takes the back key itself.
+    if (const auto& web = engine::Services::instance().webView; web && web->isOpen()) return;
     auto open = [](const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); };
     if (open(PrivateTableShareView::instance) || open(selectColorAndPlayerPanel) ||
         open(PrivateTablePlayerSeclectPanel) || open(withComputerPlayerSeclectPanel) ||

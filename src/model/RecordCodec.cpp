@@ -193,6 +193,22 @@ bool readFloat(const boost::json::value& v, float& out) {
     return false;
 }
 
+bool readDouble(const boost::json::value& v, double& out) {
+    if (v.is_int64()) {
+        out = static_cast<double>(v.get_int64());
+        return true;
+    }
+    if (v.is_uint64()) {
+        out = static_cast<double>(v.get_uint64());
+        return true;
+    }
+    if (v.is_double() && std::isfinite(v.get_double())) {
+        out = v.get_double();
+        return true;
+    }
+    return false;
+}
+
 boost::json::value writeFloat(float f) {
     if (!std::isfinite(f)) return nullptr; // JSON has no form for these
     char buf[64];

@@ -76,6 +76,7 @@ constexpr unsigned kMemberModifiers = boost::describe::mod_public | boost::descr
 
 bool readInt(const boost::json::value& v, int& out);
 bool readFloat(const boost::json::value& v, float& out);
+bool readDouble(const boost::json::value& v, double& out);
 /// The shortest decimal form of `f`, as a double, so that 0.1f is written as 0.1.
 boost::json::value writeFloat(float f);
 
@@ -90,6 +91,8 @@ template <class T> bool readValue(const boost::json::value& v, T& out, ReadConte
         if (!readInt(v, out)) return ctx.wrongType(at, "32-bit integer", v), false;
     } else if constexpr (std::is_same_v<T, float>) {
         if (!readFloat(v, out)) return ctx.wrongType(at, "number", v), false;
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!readDouble(v, out)) return ctx.wrongType(at, "number", v), false;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!v.is_string()) return ctx.wrongType(at, "text", v), false;
         const json::string& s = v.get_string();
@@ -147,6 +150,8 @@ template <class T> boost::json::value writeValue(const T& in) {
         return json::value(static_cast<std::int64_t>(in));
     } else if constexpr (std::is_same_v<T, float>) {
         return writeFloat(in);
+    } else if constexpr (std::is_same_v<T, double>) {
+        return std::isfinite(in) ? json::value(in) : json::value(nullptr);
     } else if constexpr (std::is_same_v<T, std::string>) {
         return json::value(json::string_view(in.data(), in.size()));
     } else if constexpr (std::is_same_v<T, json::value>) {

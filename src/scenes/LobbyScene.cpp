@@ -24,6 +24,7 @@
 #include "scenes/SettingPanel.hpp"
 #include "scenes/SignUpPanel.hpp"
 #include "scenes/SupportChatPanel.hpp"
+#include "scenes/WalletPanels.hpp"
 
 namespace ludo::scenes {
 
@@ -66,6 +67,9 @@ void buildLobbyScene(engine::Scene& scene) {
     buildSupportChatPanel(canvas);
     buildProfilePanel(canvas);
     buildKycPanel(canvas);
+    buildAddCashPanel(canvas);
+    buildWithdrawalPanel(canvas);
+    buildWebViewPanel(canvas);
 
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);

@@ -18,6 +18,7 @@
 #include "model/Constants.hpp"
 #include "session/ServerManager.hpp"
 #include "ui/SoundManager.hpp"
+#include "wallet/WebViewController.hpp"
 
 namespace ludo::ui {
 
@@ -198,7 +199,13 @@ void SettingView::moreGames() {
         engine::Log::warn("No site address to show");
         return;
     }
-    engine::Services::instance().webView->open(engine::WebViewRequest{site, {}, {}});
+    if (wallet::WebViewController::instance)
+        wallet::WebViewController::instance->load(site);
+    else {
+        engine::WebViewRequest request;
+        request.url = site;
+        engine::Services::instance().webView->open(request);
+    }
 }
 
 void SettingView::anotherGames() {

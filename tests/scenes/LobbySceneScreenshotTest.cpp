@@ -35,6 +35,9 @@
 #include "model/Constants.hpp"
 #include "scenes/LobbyScene.hpp"
 #include "session/GameUtil.hpp"
+#include "wallet/AddCashPanel.hpp"
+#include "wallet/WithdrawListAdapter.hpp"
+#include "wallet/WithdrawalView.hpp"
 
 namespace {
 
@@ -240,6 +243,32 @@ TEST_F(LobbySceneScreenshotTest, BonusLeaderboardAndSupportChat) {
     chat.messageIF->setText("Thanks!");
     engine_->advance(0.1);
     shoot("support-chat");
+}
+
+// The wallet screens over the signed-in lobby: the amounts, and withdrawals with a row of each kind.
+TEST_F(LobbySceneScreenshotTest, WalletAddCashAndWithdrawals) {
+    auto* cash = ludo::wallet::AddCashPanel::instance;
+    ASSERT_NE(cash, nullptr);
+    cash->show();
+    engine_->advance(0.6);
+    shoot("wallet-add-cash");
+    cash->gameObject().setActive(false);
+
+    ludo::wallet::WithdrawalView::show();
+    auto* view = ludo::wallet::WithdrawalView::instance;
+    ASSERT_NE(view, nullptr);
+    engine_->advance(0.6);
+    view->amountIF->setText("250");
+    setenv("TZ", "IST-5:30", 1);
+    tzset();
+    view->withdrawListAdapter->SetItems({{12, 500, "Pending", "2026-12-24T13:35:00Z", ""},
+                                         {11, 250, "ListCreated", "2026-12-20T04:10:00Z", ""},
+                                         {10, 1200.5, "Approved", "2026-12-02T18:45:00Z", ""},
+                                         {9, 300, "Rejected", "2026-11-28T09:00:00Z", "KYC missing"}});
+    engine_->advance(0.2);
+    shoot("wallet-withdrawals");
+    unsetenv("TZ");
+    tzset();
 }
 
 } // namespace

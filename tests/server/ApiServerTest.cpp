@@ -292,13 +292,14 @@ TEST_F(ApiServerTest, OneTimeCodesGoToTheLogAndVerifyTheAddress) {
 
 TEST_F(ApiServerTest, WithdrawalsTakeTheBalanceAndACancelGivesItBack) {
     const std::string token = server.seed("cash@example.com", "secret-1", "Cash");
+    ASSERT_TRUE(server.db().addBalance(server.db().accountByUserName("cash@example.com")->id, 900));
     ApiClient client(settings());
     const Outcome tooMuch = post(client, "api/v1/make-withdraw-req", {{"token", token}, {"amount", "5000"}});
     EXPECT_FALSE(json::parse(*tooMuch.body).at("status").as_bool());
-    const Outcome made = post(client, "api/v1/make-withdraw-req", {{"token", token}, {"amount", "30"}});
+    const Outcome made = post(client, "api/v1/make-withdraw-req", {{"token", token}, {"amount", "300"}});
     ASSERT_TRUE(made.body);
     ASSERT_TRUE(json::parse(*made.body).at("status").as_bool());
-    EXPECT_DOUBLE_EQ(server.db().accountByUserName("cash@example.com")->totalAmount, 70);
+    EXPECT_DOUBLE_EQ(server.db().accountByUserName("cash@example.com")->totalAmount, 700);
     const Outcome list =
         post(client, "api/v1/withdraw-req-list", {{"token", token}, {"p", "0"}, {"n", "20"}});
     const json::value l = json::parse(*list.body);
@@ -311,7 +312,7 @@ TEST_F(ApiServerTest, WithdrawalsTakeTheBalanceAndACancelGivesItBack) {
     EXPECT_FALSE(json::parse(*post(client, "api/v1/cancel-withdraw-req", {{"token", token}, {"id", id}}).body)
                      .at("status")
                      .as_bool());
-    EXPECT_DOUBLE_EQ(server.db().accountByUserName("cash@example.com")->totalAmount, 100);
+    EXPECT_DOUBLE_EQ(server.db().accountByUserName("cash@example.com")->totalAmount, 1000);
     const Outcome noToken = post(client, "api/v1/withdraw-req-list", {{"token", "bogus"}});
     EXPECT_FALSE(json::parse(*noToken.body).at("status").as_bool());
 }
@@ -482,17 +483,19 @@ TEST_F(ApiServerTest, APushTokenIsStoredOnlyWithThatPlayersAccessToken) {
 
 TEST_F(ApiServerTest, NumberFieldsMustBeWholeDecimalTextsInRange) {
     const std::string token = server.seed("num@example.com", "secret-1", "Num");
+    ASSERT_TRUE(server.db().addBalance(server.db().accountByUserName("num@example.com")->id, 900));
     ApiClient client(settings());
     auto balance = [&] { return server.db().accountByUserName("num@example.com")->totalAmount; };
-    for (const char* amount : {"0x10", "2abc", "1e1", "16 ", " 16", "+16", "16.", ".5", "inf", "nan", "-16",
-                               "0", "0.5", "10000001", "1,5", "１６", ""}) {
+    for (const char* amount :
+         {"0x10", "2abc", "1e1", "16 ",      " 16", "+16",  "16.", ".5",     "inf",     "nan",
+          "-16",  "0",    "0.5", "10000001", "1,5", "１６", "",    "199.99", "200.125", "200abc"}) {
         const Outcome o = post(client, "api/v1/make-withdraw-req", {{"token", token}, {"amount", amount}});
         EXPECT_FALSE(status(o)) << "amount \"" << amount << "\"";
     }
-    EXPECT_DOUBLE_EQ(balance(), 100);
-    const Outcome made = post(client, "api/v1/make-withdraw-req", {{"token", token}, {"amount", "12.5"}});
+    EXPECT_DOUBLE_EQ(balance(), 1000);
+    const Outcome made = post(client, "api/v1/make-withdraw-req", {{"token", token}, {"amount", "212.5"}});
     ASSERT_TRUE(status(made));
-    EXPECT_DOUBLE_EQ(balance(), 87.5);
+    EXPECT_DOUBLE_EQ(balance(), 787.5);
 
     const std::string id = std::to_string(json::parse(*made.body).at("data").at("id").as_int64());
     for (const std::string& wrong : std::vector<std::string>{id + "abc", " " + id, "+" + id, id + ".0",
@@ -500,9 +503,9 @@ TEST_F(ApiServerTest, NumberFieldsMustBeWholeDecimalTextsInRange) {
         const Outcome o = post(client, "api/v1/cancel-withdraw-req", {{"token", token}, {"id", wrong}});
         EXPECT_FALSE(status(o)) << "id \"" << wrong << "\"";
     }
-    EXPECT_DOUBLE_EQ(balance(), 87.5);
+    EXPECT_DOUBLE_EQ(balance(), 787.5);
     EXPECT_TRUE(status(post(client, "api/v1/cancel-withdraw-req", {{"token", token}, {"id", id}})));
-    EXPECT_DOUBLE_EQ(balance(), 100);
+    EXPECT_DOUBLE_EQ(balance(), 1000);
 
     // The bank's position in the drop-down.
     for (const char* bankId : {"2abc", "0x2", "", "-1"}) {
@@ -837,6 +840,102 @@ TEST_F(ApiServerTest, AForgottenPasswordIsNotReplacedAndTheAnswerIsTheSameForAny
         ASSERT_TRUE(c.until([&] { return c.last("_login") || c.last("_login_error"); }));
         EXPECT_NE(c.last("_login"), nullptr) << password;
     }
+}
+
+TEST_F(ApiServerTest, ThePaymentPageKnowsThePlayerByTheCookieAndPayCreditsTheDeposit) {
+    const std::string token = server.seed("pay@example.com", "secret-1", "Pay");
+    const auto id = server.db().accountByUserName("pay@example.com")->id;
+    auto c = raw(server);
+    const httplib::Headers cookie{{"Cookie", "theme=dark; ua=" + token}};
+    struct Case {
+        std::string path;
+        httplib::Headers headers;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"/api/payment/cashfree/250", cookie, 200},
+        {"/api/payment/cashfree/99.5", cookie, 200},
+        {"/api/payment/cashfree/100", cookie, 200},
+        {"/api/payment/cashfree/250", {}, 401},
+        {"/api/payment/cashfree/250", {{"Cookie", "ua="}}, 401},
+        {"/api/payment/cashfree/250", {{"Cookie", "ua=not-a-token"}}, 401},
+        {"/api/payment/cashfree/250", {{"Cookie", "xua=" + token}}, 401},
+        {"/api/payment/cashfree/abc", cookie, 404},
+        {"/api/payment/cashfree/0", cookie, 404},
+        {"/api/payment/cashfree/-5", cookie, 404},
+        {"/api/payment/cashfree/1e3", cookie, 404},
+        {"/api/payment/cashfree/?ua=" + token, {}, 404},
+    };
+    for (const Case& k : cases) {
+        auto r = c->Get(k.path, k.headers);
+        ASSERT_TRUE(r) << k.path;
+        EXPECT_EQ(r->status, k.status) << k.path;
+        if (k.status == 200) {
+            EXPECT_NE(r->body.find("id=\"pay\""), std::string::npos) << k.path;
+            EXPECT_EQ(r->body.find(token), std::string::npos) << "the page never shows the token";
+        }
+    }
+    EXPECT_DOUBLE_EQ(server.db().accountById(id)->totalAmount, 100) << "looking pays nothing";
+
+    // Pay: without the cookie nothing moves; with it the deposit and the total rise and the page
+    // goes on to the success address the client catches.
+    auto refused =
+        c->Post("/api/payment/cashfree/250/pay", httplib::Headers{}, "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    auto paid = c->Post("/api/payment/cashfree/250/pay", cookie, "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->status, 200);
+    EXPECT_NE(paid->body.find("add-cash-success://paid?amount=250"), std::string::npos);
+    auto after = server.db().accountById(id);
+    EXPECT_DOUBLE_EQ(after->totalAmount, 350);
+    EXPECT_DOUBLE_EQ(after->depositeAmount, 250);
+    auto half = c->Post("/api/payment/cashfree/99.5/pay", cookie, "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(half);
+    EXPECT_DOUBLE_EQ(server.db().accountById(id)->totalAmount, 449.5);
+}
+
+TEST_F(ApiServerTest, TheOperatorMovesAWithdrawalOnAndARejectionRefunds) {
+    const std::string token = server.seed("flow@example.com", "secret-1", "Flow");
+    const auto id = server.db().accountByUserName("flow@example.com")->id;
+    ASSERT_TRUE(server.db().addBalance(id, 900));
+    ApiClient client(settings());
+    auto make = [&](const char* amount) {
+        const Outcome o = post(client, "api/v1/make-withdraw-req", {{"token", token}, {"amount", amount}});
+        return json::parse(*o.body);
+    };
+    const json::value low = make("199.99");
+    EXPECT_FALSE(low.at("status").as_bool());
+    EXPECT_EQ(low.at("message").as_string(), "Please enter minimum \u20b9200!");
+    const json::value a = make("200");
+    const json::value b = make("300");
+    ASSERT_TRUE(a.at("status").as_bool());
+    ASSERT_TRUE(b.at("status").as_bool());
+    const auto aId = a.at("data").at("id").as_int64(), bId = b.at("data").at("id").as_int64();
+    EXPECT_DOUBLE_EQ(server.db().accountById(id)->totalAmount, 500);
+
+    EXPECT_TRUE(server.db().setWithdrawalStatus(aId, "ListCreated", ""));
+    EXPECT_TRUE(server.db().setWithdrawalStatus(aId, "Approved", "paid to the bank"));
+    EXPECT_FALSE(server.db().setWithdrawalStatus(aId, "Rejected", "")) << "settled already";
+    EXPECT_TRUE(server.db().setWithdrawalStatus(bId, "Rejected", "KYC missing"));
+    EXPECT_FALSE(server.db().setWithdrawalStatus(bId, "Rejected", "")) << "refunded once only";
+    EXPECT_FALSE(server.db().setWithdrawalStatus(9999, "ListCreated", ""));
+    EXPECT_FALSE(server.db().setWithdrawalStatus(aId, "Pending", ""));
+    EXPECT_DOUBLE_EQ(server.db().accountById(id)->totalAmount, 800) << "the rejected 300 came back";
+    // A settled request cannot be cancelled by the player.
+    EXPECT_FALSE(
+        status(post(client, "api/v1/cancel-withdraw-req", {{"token", token}, {"id", std::to_string(aId)}})));
+
+    const json::value l = json::parse(
+        *post(client, "api/v1/withdraw-req-list", {{"token", token}, {"p", "0"}, {"n", "20"}}).body);
+    const auto& rows = l.at("data").as_array();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("status").as_string(), "Rejected");
+    EXPECT_EQ(rows[0].at("remark").as_string(), "KYC missing");
+    EXPECT_EQ(rows[1].at("status").as_string(), "Approved");
+    // UTC, said so with a "Z".
+    const std::string at(rows[0].at("createdAt").as_string());
+    EXPECT_TRUE(std::regex_match(at, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << at;
 }
 
 } // namespace

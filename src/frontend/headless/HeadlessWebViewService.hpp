@@ -15,13 +15,20 @@ public:
     void open(const engine::WebViewRequest& request) override {
         boost::json::array cookies;
         for (const auto& c : request.cookies)
-            cookies.push_back(boost::json::object{{"address", c.address}, {"cookie", c.cookie}});
+            cookies.push_back(boost::json::object{{"address", c.address},
+                                                  {"cookie", c.cookie},
+                                                  {"secure", c.secure},
+                                                  {"httpOnly", c.httpOnly}});
         boost::json::array schemes;
         for (const auto& s : request.caughtSchemes)
             schemes.emplace_back(s);
         engine::ServiceRecord::process().record(
             "webView", "open",
-            {{"url", request.url}, {"cookies", std::move(cookies)}, {"caughtSchemes", std::move(schemes)}});
+            {{"url", request.url},
+             {"cookies", std::move(cookies)},
+             {"caughtSchemes", std::move(schemes)},
+             {"frame", boost::json::array{request.frame.x, request.frame.y, request.frame.width,
+                                          request.frame.height}}});
         opened.push_back(request);
         engine::keepLast(opened);
         current_ = request;
@@ -64,6 +71,7 @@ public:
         history_.resize(position_ + 1);
         history_.push_back(url);
         ++position_;
+        navigatedEvent.raise(url);
         return Navigation::Page;
     }
     /// The address shown now; empty when closed.

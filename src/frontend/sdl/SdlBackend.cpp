@@ -1,6 +1,9 @@
 #include "frontend/sdl/SdlBackend.hpp"
 
 #include <algorithm>
+#include <cmath>
+
+#include <algorithm>
 #include <vector>
 
 #include <SDL_image.h>
@@ -65,6 +68,23 @@ std::unique_ptr<SdlBackend> SdlBackend::open(engine::Engine& engine, const SdlOp
     b->painter_ = std::make_unique<SdlRenderer>(b->renderer_);
     b->lastTicks_ = SDL_GetPerformanceCounter();
     return b;
+}
+
+std::optional<std::array<int, 4>> SdlBackend::screenRect(float x, float y, float width, float height) const {
+    if (!window_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)))
+        return std::nullopt;
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww <= 0 || wh <= 0) return std::nullopt;
+    // The same letterboxing SDL's logical size applies to the drawing.
+    const float scale = std::min(ww / SdlRenderer::kCanvasWidth, wh / SdlRenderer::kCanvasHeight);
+    const float left = (ww - SdlRenderer::kCanvasWidth * scale) / 2,
+                top = (wh - SdlRenderer::kCanvasHeight * scale) / 2;
+    return std::array<int, 4>{wx + static_cast<int>(std::lround(left + x * scale)),
+                              wy + static_cast<int>(std::lround(top + y * scale)),
+                              static_cast<int>(std::lround(width * scale)),
+                              static_cast<int>(std::lround(height * scale))};
 }
 
 SdlBackend::SdlBackend(engine::Engine& engine, const SdlOptions& options)

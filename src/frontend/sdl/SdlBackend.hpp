@@ -3,6 +3,9 @@
 // capped rate, draws the tree and writes screenshots.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,6 +51,9 @@ public:
 
     /// A screenshot service over this window, for the engine's services.
     std::unique_ptr<engine::ScreenshotService> screenshotService();
+    /// Where a canvas area (units from the canvas's top left) is on the screen now, in screen
+    /// coordinates {x, y, width, height}, letterboxing included; none while the window is hidden.
+    std::optional<std::array<int, 4>> screenRect(float x, float y, float width, float height) const;
 
 private:
     SdlBackend(engine::Engine& engine, const SdlOptions& options);
