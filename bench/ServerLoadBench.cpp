@@ -414,7 +414,9 @@ double cpuSecondsOf(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-constexpr int kFourPlayerTable = 4; // "Free table for four"
+// The three tables for four: consecutive players sit down at different ones, so that two joins that
+// reach the server in one turn of its loop still open two matches.
+constexpr int kFourPlayerTables[] = {4, 5, 6};
 
 // One signed-in client: logs in by token, optionally sits down at a table for four and plays its
 // turns, and pings every 7 s, timing each answer.
@@ -497,8 +499,7 @@ struct LoadClient : std::enable_shared_from_this<LoadClient> {
     void join(Clock::time_point at) {
         timer.expires_at(at);
         timer.async_wait([self = shared_from_this()](auto ec) {
-            if (!ec && !self->connection->closed)
-                self->send("JoinRoomRequest", {{"GAME_ID", kFourPlayerTable}});
+            if (!ec && !self->connection->closed) self->send("JoinRoomRequest", {{"GAME_ID", self->table}});
         });
     }
     void schedulePing(Clock::time_point at) {
@@ -520,6 +521,7 @@ struct LoadClient : std::enable_shared_from_this<LoadClient> {
     const ludo::server::WireCodec& codec;
     std::string token, user, room;
     bool player;
+    int table = kFourPlayerTables[0];
     Clock::duration joinAt, firstPing;
     Clock::time_point origin{}, sent{};
     bool signedIn = false, playing = false;
@@ -548,6 +550,7 @@ void BM_ConnectionsInMatches(benchmark::State& state) {
             ludo::server::Account a;
             a.userName = a.email = "load" + std::to_string(i) + "@example.com";
             a.fullName = "Load " + std::to_string(i);
+            a.totalAmount = 100000; // the entry fees of many matches
             const auto made = db.createAccount(a);
             users.push_back(a.userName);
             tokens.push_back(made ? db.issueToken(made->id) : std::string());
@@ -606,6 +609,7 @@ void BM_ConnectionsInMatches(benchmark::State& state) {
             const int t = i % kClientThreads;
             clients.push_back(std::make_shared<LoadClient>(*ios[t], *codecs[t], tokens[i], users[i], player,
                                                            joinAt, firstPing));
+            clients.back()->table = kFourPlayerTables[i / 2 % 3];
         }
         std::vector<std::thread> threads;
         std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;

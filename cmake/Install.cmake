@@ -24,9 +24,8 @@ set(CPACK_PACKAGE_NAME ludo)
 set(CPACK_PACKAGE_VENDOR "Ludo")
 set(CPACK_PACKAGE_CONTACT "Ludo developers <ludo@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Ludo board game: online tables, the computer, pass-and-play")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The Ludo game client (SDL2 window or headless) with its assets, and ludo-server, the reference "
-    "operator (game server and HTTPS API) for development and tests.")
+set(CPACK_PACKAGE_DESCRIPTION "The Ludo game client (SDL2 window or headless) with its assets, and \
+ludo-server, the reference operator (game server and HTTPS API) for development and tests.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_STRIP_FILES ON)

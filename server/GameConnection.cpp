@@ -1,8 +1,8 @@
 #include "server/GameConnection.hpp"
 
 #include <algorithm>
+#include <vector>
 
-#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/json/parse.hpp>
@@ -116,38 +116,27 @@ void GameConnection::send(std::string_view command, const json::object& param) {
     std::string frame = codec_.frame(command, param);
     pendingBytes_ += frame.size();
     if (pendingBytes_ > kMaxPendingBytes) return close("not reading its messages");
-    if (queued_.empty())
-        queued_ = std::move(frame);
-    else
-        queued_ += frame;
-    if (writing_.empty()) flushSoon();
-}
-
-void GameConnection::flushSoon() {
-    // A handler often sends several messages to one peer (seats, then a countdown): they are joined
-    // and written once the handler is done, in one system call and as few segments as they fit.
-    if (flushPosted_) return;
-    flushPosted_ = true;
-    asio::post(socket_.get_executor(), [self = shared_from_this()] {
-        self->flushPosted_ = false;
-        if (self->open_ && self->writing_.empty() && !self->queued_.empty()) self->writeNext();
-    });
+    writes_.push_back(std::move(frame));
+    if (inFlight_ == 0) writeNext();
 }
 
 void GameConnection::writeNext() {
-    writing_ = std::move(queued_);
-    queued_ = std::string();
-    ++writes_;
-    asio::async_write(socket_, asio::buffer(writing_),
+    // Everything queued goes out in one write (one system call for all of it): what a handler sends
+    // after its first message, and what comes in while a write is under way.
+    inFlight_ = writes_.size();
+    std::vector<asio::const_buffer> frames;
+    frames.reserve(inFlight_);
+    for (const std::string& f : writes_)
+        frames.emplace_back(asio::buffer(f));
+    ++writesStarted_;
+    asio::async_write(socket_, frames,
                       [self = shared_from_this()](const boost::system::error_code& ec, std::size_t n) {
                           if (ec) return self->close(ec.message());
                           if (!self->open_) return;
                           self->pendingBytes_ -= n;
-                          // Freed, not kept: most of the time a connection has nothing to send, and
-                          // ten thousand idle buffers add up.
-                          self->writing_ = std::string();
-                          // What came in meanwhile goes out at once, joined.
-                          if (!self->queued_.empty()) self->writeNext();
+                          for (; self->inFlight_ > 0; --self->inFlight_)
+                              self->writes_.pop_front();
+                          if (!self->writes_.empty()) self->writeNext();
                       });
 }
 

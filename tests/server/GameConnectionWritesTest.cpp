@@ -1,6 +1,6 @@
 // What the game server puts on the wire: each message one gzip member that the gzip tool itself
-// inflates (the server compresses with its own settings, not the client's), and the messages a
-// handler sends to one peer joined into one write, in order.
+// inflates (the server compresses with its own settings, not the client's), and messages queued behind
+// a write in flight joined into one write, in order.
 
 #include <chrono>
 #include <memory>
@@ -82,7 +82,7 @@ std::vector<std::string> readCommands(tcp::socket& peer, const WireCodec& codec,
     return commands;
 }
 
-TEST(GameConnectionWritesTest, MessagesOfOneHandlerGoOutInOneWriteInOrder) {
+TEST(GameConnectionWritesTest, MessagesQueuedBehindAWriteGoOutInOneWriteInOrder) {
     asio::io_context io;
     tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
     tcp::socket peer(io);
@@ -96,14 +96,15 @@ TEST(GameConnectionWritesTest, MessagesOfOneHandlerGoOutInOneWriteInOrder) {
     io.run_for(std::chrono::milliseconds(50));
     EXPECT_EQ(connection->writesStarted(), 1u);
 
-    // Seats, a countdown and a chat line in one handler: one write.
+    // Seats, a countdown and a chat line in one handler: the first goes out at once, the two queued
+    // behind it together in one more write (not one write each).
     asio::post(io, [&] {
         connection->send("UPDATE_PLAYER_EVENT", {{"ROOM_NAME", "r"}});
         connection->send("GAME_WAITING_STATE", {{"MAX_TIME", 5}});
         connection->send("ChatRequest", {{"message", "hello"}});
     });
     io.run_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(connection->writesStarted(), 2u);
+    EXPECT_EQ(connection->writesStarted(), 3u);
 
     EXPECT_EQ(readCommands(peer, codec, 4), (std::vector<std::string>{"_connection", "UPDATE_PLAYER_EVENT",
                                                                       "GAME_WAITING_STATE", "ChatRequest"}));
