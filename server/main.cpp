@@ -139,10 +139,13 @@ int main(int argc, char** argv) {
     ServerConfig config;
     std::string dataDir = defaultDataDir().string();
     std::string databasePath, uploadDir;
-    // From a build, the development pair the client's defaults pin; installed (no source tree), a pair
-    // of its own in the data folder, made on first start: no private key ships in the package.
+    // From a build, the development pair the client's defaults pin; installed (bin/ beside share/ludo),
+    // a pair of its own in the data folder, made on first start: no private key ships in the package.
     std::error_code devEc;
-    const bool devPair = std::filesystem::is_directory(LUDO_SERVER_DEV_DIR, devEc);
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", devEc);
+    const bool installed =
+        !devEc && std::filesystem::is_directory(self.parent_path().parent_path() / "share" / "ludo", devEc);
+    const bool devPair = !installed && std::filesystem::is_directory(LUDO_SERVER_DEV_DIR, devEc);
     config.tlsDir = devPair ? LUDO_SERVER_DEV_DIR : "";
     std::vector<std::string> seeds;
     bool printTokens = false, seedOnly = false, verbose = false, noBots = false, noApi = false,
@@ -171,7 +174,7 @@ int main(int argc, char** argv) {
     app.add_option(
            "--tls-dir", config.tlsDir,
            "Folder of cert.pem and key.pem; made there when missing (default: the development pair the "
-           "client's defaults pin; installed without the source tree: DATA_DIR/tls)")
+           "client's defaults pin; installed: DATA_DIR/tls)")
         ->capture_default_str();
     std::vector<Secret> secrets{
         {"game-key", "LUDO_SERVER_GAME_KEY", &config.gameKey, {}},

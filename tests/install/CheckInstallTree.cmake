@@ -1,7 +1,7 @@
 # Installs the build into a scratch DESTDIR and checks that the tree is complete and usable:
 # the three programs, every asset of the source tree and every synthesised sound, the desktop entry
 # with a program and an icon that exist, the installed ludo finding its assets where they were put,
-# and no private key shipped.
+# the installed server making a TLS pair of its own, and no private key shipped.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSOUNDS_DIR=... -DSCRATCH=... -P CheckInstallTree.cmake
 foreach(var BUILD_DIR SOURCE_DIR SOUNDS_DIR SCRATCH)
   if(NOT DEFINED ${var})
@@ -83,8 +83,18 @@ execute_process(COMMAND "${root}/bin/ludo-server" --help RESULT_VARIABLE rc OUTP
 if(NOT rc EQUAL 0)
   fail("installed ludo-server --help failed (${rc})")
 endif()
+# Installed, the server makes a TLS pair of its own in its data folder (none is packaged) and starts.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${SCRATCH}/home" --unset=XDG_DATA_HOME
+                        "${root}/bin/ludo-server" --game-port 0 --api-port 0
+                TIMEOUT 4 OUTPUT_VARIABLE served ERROR_VARIABLE served_err)
+if(NOT served MATCHES "ludo-server ready")
+  fail("installed ludo-server did not start:\n${served}${served_err}")
+endif()
+if(NOT EXISTS "${SCRATCH}/home/.local/share/ludo-server/tls/cert.pem")
+  fail("installed ludo-server made no TLS pair of its own in its data folder")
+endif()
 
-file(GLOB_RECURSE keys "${SCRATCH}/*key.pem")
+file(GLOB_RECURSE keys "${root}/*key.pem")
 if(keys)
   fail("a private key is installed: ${keys}")
 endif()
