@@ -24,14 +24,17 @@ enum class Chooser { Computer, Uniform };
 
 // Picks the piece for the mover: moved without asking when only one can move, otherwise the computer's
 // choice or a uniform pick among the movable pieces.
-int choose(const GameState& state, Chooser chooser, RandomSource& random) {
+// The uniform choosers' source is seeded on first use only: seeding a Mersenne twister costs as much
+// as a tenth of a game, and games of computers alone never draw from it.
+int choose(const GameState& state, Chooser chooser, std::optional<SeededRandom>& random, std::uint32_t seed) {
     if (const std::optional<int> only = automaticPin(state)) return *only;
     if (chooser == Chooser::Computer) return *Bot::choosePin(state, state.numberGot);
     std::array<int, kPinsPerPlayer> movable{};
     std::size_t n = 0;
     for (const Pin& pin : state.players[state.numberOfPlayer].pins)
         if (pin.moveble) movable[n++] = pin.id;
-    return movable[random.index(n)];
+    if (!random) random.emplace(seed ^ 0x9e3779b9U); // the uniform choosers draw apart from the dice
+    return movable[random->index(n)];
 }
 
 struct Played {
@@ -42,14 +45,14 @@ struct Played {
 Played play(std::uint32_t seed, const std::array<Chooser, kSeats>& choosers) {
     Game game(kFourComputers);
     SeededRandom dice(seed);
-    SeededRandom picks(seed ^ 0x9e3779b9U); // the uniform choosers draw apart from the dice
+    std::optional<SeededRandom> picks;
     Played played;
     while (game.state().phase != Phase::Over) {
         game.roll(dice);
         ++played.faces[game.state().numberGot];
         if (game.state().phase == Phase::AwaitingMove) {
             const GameState& state = game.state();
-            game.move(choose(state, choosers[state.numberOfPlayer], picks));
+            game.move(choose(state, choosers[state.numberOfPlayer], picks, seed));
         }
     }
     for (int p = 0; p < kSeats; ++p)

@@ -17,6 +17,7 @@ packages=(
   libgtk-3-dev
   python3-pyatspi at-spi2-core dbus-x11
   libwebkit2gtk-4.1-dev xdotool
+  dpkg-dev
 )
 if [ "${LUDO_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -1,6 +1,7 @@
 #include "server/GameConnection.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -116,16 +117,25 @@ void GameConnection::send(std::string_view command, const json::object& param) {
     pendingBytes_ += frame.size();
     if (pendingBytes_ > kMaxPendingBytes) return close("not reading its messages");
     writes_.push_back(std::move(frame));
-    if (writes_.size() == 1) writeNext();
+    if (inFlight_ == 0) writeNext();
 }
 
 void GameConnection::writeNext() {
-    asio::async_write(socket_, asio::buffer(writes_.front()),
+    // Everything queued goes out in one write (one system call for all of it): what a handler sends
+    // after its first message, and what comes in while a write is under way.
+    inFlight_ = writes_.size();
+    std::vector<asio::const_buffer> frames;
+    frames.reserve(inFlight_);
+    for (const std::string& f : writes_)
+        frames.emplace_back(asio::buffer(f));
+    ++writesStarted_;
+    asio::async_write(socket_, frames,
                       [self = shared_from_this()](const boost::system::error_code& ec, std::size_t n) {
                           if (ec) return self->close(ec.message());
                           if (!self->open_) return;
                           self->pendingBytes_ -= n;
-                          self->writes_.pop_front();
+                          for (; self->inFlight_ > 0; --self->inFlight_)
+                              self->writes_.pop_front();
                           if (!self->writes_.empty()) self->writeNext();
                       });
 }

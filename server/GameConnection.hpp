@@ -48,6 +48,9 @@ public:
     /// Closes the socket; the listener hears onClosed once.
     void close(std::string_view reason);
     bool isOpen() const { return open_; }
+    /// Writes started on the socket so far: the messages queued while one is in flight go out
+    /// together in the next.
+    std::uint64_t writesStarted() const { return writesStarted_; }
 
     std::uint64_t id() const { return id_; }
     const std::string& remote() const { return remote_; }
@@ -79,7 +82,9 @@ private:
     bool open_ = true;
     std::array<char, 4> head_{};
     std::string body_;
-    std::deque<std::string> writes_;
+    std::deque<std::string> writes_; ///< queued frames; the first inFlight_ of them are being written
+    std::size_t inFlight_ = 0;
+    std::uint64_t writesStarted_ = 0;
     std::size_t pendingBytes_ = 0;
     double tokens_;
     std::chrono::steady_clock::time_point lastRefill_;

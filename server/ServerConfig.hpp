@@ -33,7 +33,7 @@ struct ServerConfig {
     std::uint32_t maxFrameBytes = 64u * 1024u;
     double messagesPerSecond = 20.0; ///< sustained rate
     double messageBurst = 60.0;      ///< bucket size
-    int maxConnections = 2000;
+    int maxConnections = 10000;      ///< fewer when the descriptor limit leaves less room
 
     // HTTPS API. Each open connection holds a worker, so silent and slow peers are cut short.
     int apiReadTimeoutSeconds = 3;  ///< the TLS handshake, and each wait for more of a request

@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
@@ -38,9 +39,11 @@ void create(const std::filesystem::path& certFile, const std::filesystem::path& 
     if (!key) fail("cannot make a key");
     Cert cert(X509_new(), &X509_free);
     X509_set_version(cert.get(), 2);
+    // A random serial (positive: top bit clear), so that two pairs made anywhere never share one.
     unsigned char serial[16];
-    if (EVP_Q_digest(nullptr, "SHA256", nullptr, "ludo-server", 11, serial, nullptr) != 1) fail("digest");
-    BIGNUM* bn = BN_bin2bn(serial, 16, nullptr);
+    if (RAND_bytes(serial, sizeof serial) != 1) fail("no random serial");
+    serial[0] &= 0x7f;
+    BIGNUM* bn = BN_bin2bn(serial, sizeof serial, nullptr);
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
     BN_free(bn);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);

@@ -140,7 +140,14 @@ int main(int argc, char** argv) {
     ServerConfig config;
     std::string dataDir = defaultDataDir().string();
     std::string databasePath, uploadDir;
-    config.tlsDir = LUDO_SERVER_DEV_DIR;
+    // From a build, the development pair the client's defaults pin; installed (bin/ beside share/ludo),
+    // a pair of its own in the data folder, made on first start: no private key ships in the package.
+    std::error_code devEc;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", devEc);
+    const bool installed =
+        !devEc && std::filesystem::is_directory(self.parent_path().parent_path() / "share" / "ludo", devEc);
+    const bool devPair = !installed && std::filesystem::is_directory(LUDO_SERVER_DEV_DIR, devEc);
+    config.tlsDir = devPair ? LUDO_SERVER_DEV_DIR : "";
     std::vector<std::string> seeds;
     bool printTokens = false, seedOnly = false, verbose = false, noBots = false, noApi = false,
          noDevIdp = false;
@@ -168,7 +175,7 @@ int main(int argc, char** argv) {
     app.add_option(
            "--tls-dir", config.tlsDir,
            "Folder of cert.pem and key.pem; made there when missing (default: the development pair the "
-           "client's defaults pin)")
+           "client's defaults pin; installed: DATA_DIR/tls)")
         ->capture_default_str();
     std::vector<Secret> secrets{
         {"game-key", "LUDO_SERVER_GAME_KEY", &config.gameKey, {}},
@@ -283,6 +290,7 @@ int main(int argc, char** argv) {
     config.databasePath = databasePath.empty()
                               ? (std::filesystem::path(dataDir) / "ludo-server.sqlite").string()
                               : databasePath;
+    if (config.tlsDir.empty()) config.tlsDir = (std::filesystem::path(dataDir) / "tls").string();
     config.uploadDir = uploadDir.empty() ? (std::filesystem::path(dataDir) / "uploads").string() : uploadDir;
     if (config.gameKey.size() != 27)
         spdlog::warn("the game key has {} characters; the client's has 27", config.gameKey.size());

@@ -20,6 +20,15 @@ std::optional<std::filesystem::path> Options::defaultDataDir(const Environment& 
 }
 
 std::filesystem::path Options::defaultAssetsDir() {
+    // Installed (bin/ludo beside share/ludo/assets, wherever the tree was put) the assets are found
+    // from the program's own place; a build runs from the source tree's.
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            self.parent_path().parent_path() / "share" / "ludo" / "assets";
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
     return LUDO_DEFAULT_ASSETS_DIR;
 }
 

@@ -44,6 +44,28 @@ TEST(SeededRandomTest, DrawsFollowTheStandardEngine) {
     }
 }
 
+// Every size, the small ones the dice bag asks for included (reduced without a division), draws what
+// plain rejection sampling with a 64-bit remainder draws from the same engine.
+TEST(SeededRandomTest, EverySizeDrawsAsPlainRejectionSampling) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+        SeededRandom random(static_cast<std::uint32_t>(1000 + size));
+        std::mt19937 reference(static_cast<std::uint32_t>(1000 + size));
+        const std::uint64_t range = std::uint64_t{1} << 32;
+        const std::uint64_t limit = range - range % size;
+        for (int i = 0; i < 20000; ++i) {
+            std::size_t expected = 0;
+            if (size > 1) {
+                std::uint64_t value = 0;
+                do
+                    value = reference();
+                while (value >= limit);
+                expected = static_cast<std::size_t>(value % size);
+            }
+            ASSERT_EQ(random.index(size), expected) << "size " << size << ", draw " << i;
+        }
+    }
+}
+
 TEST(SeededRandomTest, DrawsSpreadEvenly) {
     SeededRandom random(7);
     std::array<int, 12> hits{};

@@ -2,32 +2,19 @@
 
 namespace ludo::rules {
 
-void DiceBag::refill() {
-    numbers_ = kFill;
-    size_ = numbers_.size();
-}
-
-void DiceBag::removeAt(std::size_t i) {
-    // Order inside the bag does not matter for a uniform draw, but keeping it makes the bag's contents
-    // easy to follow in tests.
-    for (std::size_t k = i + 1; k < size_; ++k)
-        numbers_[k - 1] = numbers_[k];
-    --size_;
-}
-
 int DiceBag::next(RandomSource& random) {
     for (;;) {
         if (size_ == 0) refill();
         std::size_t i = random.index(size_);
         if (i >= size_) i %= size_; // a misbehaving source must not read past the bag
-        const int value = numbers_[i];
+        const int value = at(i);
         if (value == 6) {
             ++numforsix_;
             if (numforsix_ > 2) continue; // a third six in a row: the six stays, draw again
             ++continueNum_;
             ++sequence_;
-            removeAt(i);
-            if (size_ == 0) refill();
+            --counts_[6];
+            if (--size_ == 0) refill();
             return 6;
         }
         ++sequence_;
@@ -37,8 +24,8 @@ int DiceBag::next(RandomSource& random) {
             numforsix_ = 1;
             return 6;
         }
-        removeAt(i);
-        if (size_ == 0) refill();
+        --counts_[static_cast<std::size_t>(value)];
+        if (--size_ == 0) refill();
         return value;
     }
 }

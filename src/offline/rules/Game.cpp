@@ -36,14 +36,15 @@ StepResult Game::rollFace(int face) {
     state_.numberGot = face;
     state_.numberOfPlayer = moverFor(state_, seat);
 
+    // Counted with arithmetic rather than branches: which pieces can move is as good as random.
+    const int six = face == 6 ? 1 : 0;
     for (Pin& pin : state_.players[state_.numberOfPlayer].pins) {
         pin.moveble = canMove(pin.currentPosition, face);
-        if (!pin.moveble && face != 6) ++state_.numberOfFalse;
-        if (pin.moveble) {
-            ++state_.numberOfPinIdTrue;
-            state_.pinIdForAutomaticMove = pin.id;
-        }
-        if (!pin.moveble && face == 6) ++state_.changeDiceTrun;
+        const int movable = pin.moveble ? 1 : 0;
+        state_.numberOfFalse += (1 - movable) * (1 - six);
+        state_.numberOfPinIdTrue += movable;
+        state_.pinIdForAutomaticMove = pin.moveble ? pin.id : state_.pinIdForAutomaticMove;
+        state_.changeDiceTrun += (1 - movable) * six;
     }
     report(Rolled{seat, state_.numberOfPlayer, face});
 

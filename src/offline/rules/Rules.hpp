@@ -17,7 +17,17 @@ GameConfig normalised(GameConfig config);
 GameState newGame(GameConfig config);
 
 // Two seats use seats 0 and 2, three use 0, 1 and 2.
-bool seatInUse(const GameConfig& config, int seat);
+inline bool seatInUse(const GameConfig& config, int seat) {
+    if (seat < 0 || seat >= kSeats) return false;
+    switch (config.seats) {
+    case 4:
+        return true;
+    case 3:
+        return seat <= 2;
+    default:
+        return seat == 0 || seat == 2;
+    }
+}
 
 constexpr int partnerOf(int player) {
     return (player + 2) % kSeats;
@@ -25,7 +35,14 @@ constexpr int partnerOf(int player) {
 
 // How far a pin at `position` moves with `roll`: one step from the yard on a six, `roll` squares on
 // the board when that does not overshoot home, and 0 when it cannot move.
-int stepsFor(int position, int roll);
+// The small rules below are defined here so that every caller inlines them: a game asks them for every
+// pin on every roll and move.
+inline int stepsFor(int position, int roll) {
+    if (roll < 1 || roll > 6) return 0;
+    if (position == kYard) return roll == 6 ? 1 : 0;
+    if (position < kStart || position + roll > kHome) return 0;
+    return roll;
+}
 inline bool canMove(int position, int roll) {
     return stepsFor(position, roll) > 0;
 }
@@ -33,24 +50,69 @@ inline bool canMove(int position, int roll) {
 // The id of the piece that the mover's pin at `position` captures with `roll`, or 0. A capture needs
 // exactly one opposing piece on the target loop square (team partners do not count); never when
 // entering, in the home column, or on a safe square.
-int captureTarget(const GameState& state, int mover, int position, int roll);
+inline int captureTarget(const GameState& state, int mover, int position, int roll) {
+    if (position < kStart || mover < 0 || mover >= kSeats) return 0; // entering never captures
+    const int target = position + roll;
+    if (target > kLastLoop || isSafePosition(target)) return 0;
+    const bool team = state.config.mode == PlayMode::TeamUp;
+    int found = 0;
+    int hits = 0;
+    // d: how many seats after the mover player j sits.
+    for (int d = 1; d < kSeats; ++d) {
+        if (team && d == 2) continue; // the partner
+        const int j = (mover + d) % kSeats;
+        // The one position of player j that lies on the target square: positionInFrame(j, q, mover) ==
+        // target solved for q once per player instead of once per piece. Player j's 51 is in its home
+        // column, so nothing of j can stand there.
+        int wanted = target - d * kSeatDistance;
+        if (wanted < 0) wanted += kLoopSquares;
+        if (wanted > kLastLoop) continue;
+        // Counted without branches: where pieces stand is as good as random to the branch predictor.
+        for (const Pin& pin : state.players[static_cast<std::size_t>(j)].pins) {
+            const bool here = pin.currentPosition == wanted;
+            hits += here ? 1 : 0;
+            found = here ? pin.id : found;
+        }
+    }
+    // Two or more pieces on one square (of one player or several) protect each other.
+    return hits == 1 ? found : 0;
+}
 
 // Whose pieces a roll of `seat` moves: in team play a finished player rolls for the partner.
-int moverFor(const GameState& state, int seat);
+inline int moverFor(const GameState& state, int seat) {
+    if (state.config.mode == PlayMode::TeamUp &&
+        state.players[static_cast<std::size_t>(seat)].status == PlayerStatus::WINNER)
+        return partnerOf(seat);
+    return seat;
+}
 
 // A seat takes its turn when it is in use and, in single play, its player has not finished.
-bool seatPlays(const GameState& state, int seat);
+inline bool seatPlays(const GameState& state, int seat) {
+    if (!seatInUse(state.config, seat)) return false;
+    if (state.config.mode == PlayMode::TeamUp) return true;
+    return state.players[static_cast<std::size_t>(seat)].status != PlayerStatus::WINNER;
+}
 
 // Due after a six, a capture by the last move (kept across rolls until the next move) or a move home.
-bool extraTurnDue(const GameState& state);
+inline bool extraTurnDue(const GameState& state) {
+    return state.numberGot == 6 || state.bytePinId > 0 || state.AgainDiceTrunOnReachDestination == kHome;
+}
 
-int pinsAtHome(const Player& player);
+inline int pinsAtHome(const Player& player) {
+    int n = 0;
+    for (const Pin& pin : player.pins)
+        if (pin.currentPosition == kHome) ++n;
+    return n;
+}
 
 // Places of the seats' players as the win screen shows them (see GameOver).
 std::array<int, kSeats> places(const GameState& state);
 
 // The one piece the last roll can move, which is then moved without asking.
-std::optional<int> automaticPin(const GameState& state);
+inline std::optional<int> automaticPin(const GameState& state) {
+    if (state.phase != Phase::AwaitingMove || state.numberOfPinIdTrue != 1) return std::nullopt;
+    return state.pinIdForAutomaticMove;
+}
 
 // Against the computer every seat but 0 rolls by itself, and the computer picks the piece whenever the
 // mover is not the user and there is a choice.

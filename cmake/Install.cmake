@@ -1,0 +1,39 @@
+# What `cmake --install` puts in place and what CPack packs (a Debian package and a tarball):
+#   bin/ludo, bin/ludo-server, bin/ludo-wire
+#   share/ludo/assets/       sprites, the language file and the synthesised sounds
+#   share/applications/ludo.desktop, share/icons/hicolor/scalable/apps/ludo.svg
+# An installed ludo finds its assets from where it runs (../share/ludo/assets), so the tree can be
+# moved (the tarball) and DESTDIR installs work.
+include(GNUInstallDirs)
+
+foreach(program ludo ludo-server ludo-wire)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ludo/assets
+        PATTERN "README.md" EXCLUDE)
+install(DIRECTORY ${LUDO_GENERATED_ASSETS_DIR}/sounds DESTINATION ${CMAKE_INSTALL_DATADIR}/ludo/assets
+        PATTERN ".stamp" EXCLUDE)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/ludo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/sprites/Dice/6.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ludo.svg)
+
+set(CPACK_PACKAGE_NAME ludo)
+set(CPACK_PACKAGE_VENDOR "Ludo")
+set(CPACK_PACKAGE_CONTACT "Ludo developers <ludo@example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Ludo board game: online tables, the computer, pass-and-play")
+set(CPACK_PACKAGE_DESCRIPTION "The Ludo game client (SDL2 window or headless) with its assets, and \
+ludo-server, the reference operator (game server and HTTPS API) for development and tests.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # the libraries' packages, read from the programs themselves
+# The fonts and the opener are found at run time, not linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-lohit-deva, fonts-lohit-gujr, fonts-lohit-guru")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+include(CPack)
