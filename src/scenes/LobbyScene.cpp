@@ -17,6 +17,7 @@
 #include "scenes/SceneKit.hpp"
 #include "scenes/SelectionPanel.hpp"
 #include "scenes/SettingPanel.hpp"
+#include "scenes/SharePanel.hpp"
 #include "scenes/SignUpPanel.hpp"
 
 namespace ludo::scenes {
@@ -55,6 +56,7 @@ void buildLobbyScene(engine::Scene& scene) {
     buildForgotPasswordPanel(canvas);
     buildChangePasswordPanel(canvas);
 
+    buildShareViews(canvas);
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);
     buildMessageView(canvas);
