@@ -209,8 +209,11 @@ int App::runHeadless(engine::Engine& engine) {
     HeadlessHost host(backend);
     AutomationDriver driver(engine, host);
     // Virtual time: frames run only inside commands; between them the program just waits.
-    while (!stopRequested.load() && !driver.quitRequested() && !transport->finished())
+    while (!stopRequested.load() && !driver.quitRequested() && !transport->finished()) {
         serveDriver(*transport, driver, std::chrono::milliseconds(200));
+        // Between commands no frame runs; a later start still gets its answer.
+        if (instance_) instance_->serviceIo();
+    }
     transport->flush(std::chrono::seconds(2));
     return 0;
 }

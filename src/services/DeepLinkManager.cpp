@@ -98,7 +98,8 @@ void DeepLinkManager::onDeepLinkActivated(const std::string& url) {
     const auto token = queryValue(url, "ac");
     if (!token) return;
     if (!accessTokenForm(*token)) {
-        Log::warn("DeepLinkManager: ignored a sign-in link whose token is not an access token of the operator");
+        Log::warn(
+            "DeepLinkManager: ignored a sign-in link whose token is not an access token of the operator");
         return;
     }
     const auto stored = engine::ProtectedStore::instance().get(Constants::PKeys::ACCESS_TOKEN);

@@ -79,9 +79,10 @@ engine::Routine DeviceShareView::takeScreenshotAndShare(std::string code) {
     request.text = shareText;
     request.url = Constants::SiteUrl::ShareUrl();
     request.done = [](engine::ShareOutcome outcome) {
-        Log::info("DeviceShareView: share {}", outcome == engine::ShareOutcome::Handed      ? "handed over"
-                                               : outcome == engine::ShareOutcome::Clipboard ? "on the clipboard"
-                                                                                            : "failed");
+        Log::info("DeviceShareView: share {}", outcome == engine::ShareOutcome::Handed ? "handed over"
+                                               : outcome == engine::ShareOutcome::Clipboard
+                                                   ? "on the clipboard"
+                                                   : "failed");
         if (outcome == engine::ShareOutcome::Clipboard && ui::MessageView::instance)
             ui::MessageView::instance->show(clipboardText);
     };

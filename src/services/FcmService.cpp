@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/services/Services.hpp"
 #include "engine/storage/Prefs.hpp"
 #include "lobby/LobbyView.hpp"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr const char* kLobbyScene = "LobbyScene";
 constexpr int kConnectionChecks = 10;
+constexpr double kPanelRefreshSeconds = 1.05;
+constexpr double kPanelRefreshLimit = 5.0;
 
 bool inLobby() {
     return engine::Engine::exists() && engine::Engine::instance().scenes().activeSceneName() == kLobbyScene;
@@ -144,12 +147,19 @@ void FcmService::onMessageReceived(const engine::PushMessage& message) {
 engine::Routine FcmService::openScreen(std::string offeredPlayers, int offeredGameId) {
     co_await engine::endOfFrame();
     if (!lobby::LobbyView::instance) co_return;
+    const engine::Time& clock = engine::Engine::instance().time();
+    const double opened = clock.time, openedReal = clock.realtime;
     lobby::LobbyView::instance->playOnlineClick();
     if (ui::LoaderView::instance) ui::LoaderView::instance->show("Please Wait");
     co_await engine::waitRealtime(0.5);
     for (int i = 0; i < kConnectionChecks && !connected(); ++i)
         co_await engine::waitRealtime(1.0);
     co_await engine::waitRealtime(0.5);
+    // The panel shows its first table again one second (game time) after it opens; the preselection
+    // comes after that, or it would be undone. A paused game gets a few real seconds at most.
+    co_await engine::waitUntil([&clock, opened, openedReal] {
+        return clock.time - opened > kPanelRefreshSeconds || clock.realtime - openedReal > kPanelRefreshLimit;
+    });
     // The lobby may have gone meanwhile; its panels went with it.
     auto* lobbyView = lobby::LobbyView::instance;
     if (!lobbyView || !lobbyView->selectColorAndPlayerPanel) co_return;

@@ -45,9 +45,11 @@ void RatingPopUpView::ShowRatingPopUp() {
 engine::Routine RatingPopUpView::requestReview() {
     // The prompt answers later; the routine waits for it like the platform's review flow.
     auto result = std::make_shared<std::optional<std::string>>();
-    engine::Services::instance().review->requestReview([result](const std::string& error) { *result = error; });
+    engine::Services::instance().review->requestReview(
+        [result](const std::string& error) { *result = error; });
     co_await engine::waitUntil([result] { return result->has_value(); });
-    if (!(*result)->empty()) Log::info("RatingPopUpView: the review prompt ended with an error: {}", **result);
+    if (!(*result)->empty())
+        Log::info("RatingPopUpView: the review prompt ended with an error: {}", **result);
 }
 
 } // namespace ludo::services

@@ -39,8 +39,8 @@ void DesktopNotificationService::notify(const std::string& title, const std::str
         g_dbus_connection_call(
             bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
             "org.freedesktop.Notifications", "Notify",
-            g_variant_new("(susssasa{sv}i)", "Ludo", 0u, "ludo", title.c_str(), body.c_str(), &actions, &hints,
-                          -1),
+            g_variant_new("(susssasa{sv}i)", "Ludo", 0u, "ludo", title.c_str(), body.c_str(), &actions,
+                          &hints, -1),
             G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer) {
                 GError* error = nullptr;

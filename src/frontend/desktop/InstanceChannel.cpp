@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <list>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -41,6 +42,7 @@ struct InstanceChannel::Impl {
     asio::io_context io;
     local::acceptor acceptor{io};
     std::list<Peer> peers;
+    std::vector<std::string> links; ///< answered, not yet handed to the game
 
     void readSome(Peer& peer) {
         boost::system::error_code ec;
@@ -85,8 +87,8 @@ std::filesystem::path InstanceChannel::socketPath(const std::filesystem::path& r
     return runtimeDir / "ludo" / (name + ".sock");
 }
 
-InstanceChannel::HandOver InstanceChannel::handOver(const std::filesystem::path& socket, const std::string& link,
-                                                    int timeoutMs) {
+InstanceChannel::HandOver InstanceChannel::handOver(const std::filesystem::path& socket,
+                                                    const std::string& link, int timeoutMs) {
     if (!usableLink(link)) return HandOver::Failed;
     asio::io_context io;
     local::socket s(io);
@@ -114,7 +116,8 @@ InstanceChannel::HandOver InstanceChannel::handOver(const std::filesystem::path&
     return answer == "ok\n" ? HandOver::Delivered : HandOver::Failed;
 }
 
-std::unique_ptr<InstanceChannel> InstanceChannel::listen(const std::filesystem::path& socket, std::string& why) {
+std::unique_ptr<InstanceChannel> InstanceChannel::listen(const std::filesystem::path& socket,
+                                                         std::string& why) {
     std::error_code fec;
     const auto dir = socket.parent_path();
     std::filesystem::create_directories(dir, fec);
@@ -151,6 +154,14 @@ std::unique_ptr<InstanceChannel> InstanceChannel::listen(const std::filesystem::
 }
 
 void InstanceChannel::poll(const std::function<void(const std::string&)>& onLink) {
+    serviceIo();
+    auto links = std::move(impl_->links);
+    impl_->links.clear();
+    for (const auto& link : links)
+        if (onLink) onLink(link);
+}
+
+void InstanceChannel::serviceIo() {
     Impl& d = *impl_;
     for (;;) {
         boost::system::error_code ec;
@@ -172,7 +183,7 @@ void InstanceChannel::poll(const std::function<void(const std::string&)>& onLink
             if (newline != std::string::npos && usableLink(link)) {
                 peer.socket.non_blocking(false, ec);
                 asio::write(peer.socket, asio::buffer(std::string("ok\n")), ec);
-                if (onLink) onLink(link);
+                d.links.push_back(std::move(link));
             } else {
                 Log::warn("a link handed over by another start was dropped: not a usable link");
             }

@@ -25,7 +25,8 @@ public:
                                             const std::filesystem::path& dataDir);
 
     /// Sends `link` to the game listening at `socket` and waits (at most `timeoutMs`) for its answer.
-    static HandOver handOver(const std::filesystem::path& socket, const std::string& link, int timeoutMs = 3000);
+    static HandOver handOver(const std::filesystem::path& socket, const std::string& link,
+                             int timeoutMs = 3000);
 
     /// Listens at `socket`; none (with `why`) when another game listens there or the socket cannot be
     /// made. A socket file left by a game that ended is replaced.
@@ -35,7 +36,11 @@ public:
     InstanceChannel(const InstanceChannel&) = delete;
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
-    /// Accepts and reads what has come, without waiting; `onLink` gets each complete link.
+    /// Accepts, reads and answers what has come, without waiting; complete links wait for poll().
+    /// Safe between frames (a driven headless game runs no frames while it waits for commands), so
+    /// a later start gets its answer at once.
+    void serviceIo();
+    /// serviceIo(), then `onLink` gets each link that has come, oldest first.
     void poll(const std::function<void(const std::string&)>& onLink);
 
     /// Keeps an engine object (across scene loads) that polls this channel every frame and hands each

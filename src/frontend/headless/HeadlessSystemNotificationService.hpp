@@ -17,7 +17,8 @@ public:
     void notify(const std::string& title, const std::string& body) override {
         shown.emplace_back(title, body);
         engine::keepLast(shown);
-        engine::ServiceRecord::process().record("notifications", "notify", {{"title", title}, {"body", body}});
+        engine::ServiceRecord::process().record("notifications", "notify",
+                                                {{"title", title}, {"body", body}});
     }
 
     bool hasFocus = true;
