@@ -68,10 +68,11 @@ void DeepLinkManager::start() {
 }
 
 std::optional<std::string> DeepLinkManager::queryValue(std::string_view url, std::string_view name) {
+    // The query sits between the first "?" and the fragment's "#".
+    url = url.substr(0, url.find('#'));
     const auto question = url.find('?');
     if (question == std::string_view::npos) return std::nullopt;
     std::string_view query = url.substr(question + 1);
-    query = query.substr(0, query.find('#'));
     while (!query.empty()) {
         const auto amp = query.find('&');
         const std::string_view pair = query.substr(0, amp);
