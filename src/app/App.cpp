@@ -245,7 +245,8 @@ int App::runWindow(engine::Engine& engine) {
     // No advert network on the desktop; the service says so and the advert manager logs why.
     services->adverts = std::make_unique<frontend::DesktopAdService>();
     services->cacheDir = options_.dataDir / "cache";
-    services->push = std::make_unique<frontend::desktop::DesktopPushService>();
+    // The desktop has no push source; under the automation driver the driver is one (headless push).
+    if (!options_.automation) services->push = std::make_unique<frontend::desktop::DesktopPushService>();
     services->review = std::make_unique<frontend::desktop::DesktopReviewService>();
     services->deepLinks = std::make_unique<frontend::desktop::DesktopDeepLinkService>(options_.deepLink);
     frontend::SdlBackend* shown = window.get();
