@@ -22,68 +22,12 @@
 #include "LudoProcess.hpp"
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
+#include "support/MockSessionBus.hpp"
 
 namespace ludo::app::test {
 namespace {
 
 namespace json = boost::json;
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        ::pclose(p);
-    }
-    return out;
-}
-
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A session bus of this test's own, with the mock notification daemon on it.
-class MockDesktop {
-public:
-    explicit MockDesktop(const std::filesystem::path& dir) : log_(dir / "notifications.log") {
-        std::istringstream lines(run("dbus-daemon --session --fork --print-address=1 --print-pid=1"));
-        std::getline(lines, address_);
-        std::string pid;
-        std::getline(lines, pid);
-        busPid_ = pid.empty() ? 0 : std::atoi(pid.c_str());
-        if (address_.empty() || busPid_ <= 0) return;
-        const auto pidFile = dir / "mock.pid";
-        std::system(("DBUS_SESSION_BUS_ADDRESS='" + address_ +
-                     "' /usr/bin/python3 -m dbusmock --template notification_daemon -l '" + log_.string() +
-                     "' >/dev/null 2>&1 & echo $! > '" + pidFile.string() + "'")
-                        .c_str());
-        mockPid_ = std::atoi(readFile(pidFile).c_str());
-        for (int i = 0; i < 100 && !ready(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~MockDesktop() {
-        if (mockPid_ > 0) ::kill(mockPid_, SIGTERM);
-        if (busPid_ > 0) ::kill(busPid_, SIGTERM);
-    }
-    bool ready() const {
-        return !address_.empty() &&
-               run("DBUS_SESSION_BUS_ADDRESS='" + address_ +
-                   "' dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                   "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null")
-                       .find("boolean true") != std::string::npos;
-    }
-    const std::string& address() const { return address_; }
-    std::string log() const { return readFile(log_); }
-
-private:
-    std::filesystem::path log_;
-    std::string address_;
-    int busPid_ = 0, mockPid_ = 0;
-};
 
 json::object ask(LudoProcess& p, const json::object& cmd) {
     EXPECT_TRUE(p.writeLine(json::serialize(cmd)));
@@ -131,11 +75,14 @@ TEST(DesktopNotificationWindowTest, AnOfferWhileTheWindowLacksTheFocusIsAlsoADes
 #ifndef LUDO_HAVE_SDL
     GTEST_SKIP() << "a build without a window";
 #else
-    if (run("/usr/bin/python3 -c 'import dbusmock' 2>&1 && echo yes").find("yes") == std::string::npos)
-        GTEST_SKIP() << "python3-dbusmock is not installed (scripts/install-deps.sh)";
+    if (!testsupport::MockSessionBus::available())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing (scripts/install-deps.sh)";
     TempDir dir("ludo-notify");
-    MockDesktop desktop(dir.path());
-    ASSERT_TRUE(desktop.ready()) << "no mock notification daemon on a private session bus";
+    testsupport::MockSessionBus desktop(dir.path());
+    const auto calls = dir.path() / "notifications.log";
+    ASSERT_TRUE(desktop.startMock("--template notification_daemon", "org.freedesktop.Notifications", calls))
+        << "no mock notification daemon on a private session bus";
+    auto notifications = [&] { return testsupport::MockSessionBus::readFile(calls); };
 
     LudoProcess::Env env;
     env.set = {{"XDG_CONFIG_HOME", (dir.path() / "config").string()},
@@ -163,7 +110,7 @@ TEST(DesktopNotificationWindowTest, AnOfferWhileTheWindowLacksTheFocusIsAlsoADes
     ASSERT_TRUE(isOk(offer("Seen in the game")));
     for (int i = 0; i < 10; ++i)
         ask(p, {{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "none"}, {"timeout", 0.1}});
-    EXPECT_EQ(desktop.log().find("Notify"), std::string::npos) << desktop.log();
+    EXPECT_EQ(notifications().find("Notify"), std::string::npos) << notifications();
 
     FocusThief thief;
     ASSERT_TRUE(thief.hasFocus()) << "the test's window could not take the focus";
@@ -186,7 +133,7 @@ TEST(DesktopNotificationWindowTest, AnOfferWhileTheWindowLacksTheFocusIsAlsoADes
     std::string log;
     for (int i = 0; i < 50 && log.find("Notify") == std::string::npos; ++i) {
         ask(p, {{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "none"}, {"timeout", 0.1}});
-        log = desktop.log();
+        log = notifications();
     }
     EXPECT_NE(log.find("Notify"), std::string::npos) << log;
     EXPECT_NE(log.find("Table for you"), std::string::npos) << log;

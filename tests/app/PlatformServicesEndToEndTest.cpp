@@ -2,6 +2,7 @@
 // automation driver, against the reference operator on loopback where a table or an account is
 // involved. Waits for the operator's answers are in real time.
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -305,9 +306,9 @@ TEST_F(PlatformServicesEndToEndTest, ASignInLinkSignsInASignedOutStartAndItsToke
     const std::string token = server.seed("link@e2e.test", "link-secret", "Link E2e");
     ASSERT_EQ(token.size(), 64u);
     // A real query: another parameter first, the first "ac" counts, the token percent-encoded in part.
-    const std::string link =
-        "ludo://open?from=mail&ac=%" + std::to_string(30 + (token[0] - '0')) + token.substr(1) + "&ac=ffff";
-    ASSERT_TRUE(token[0] >= '0' && token[0] <= '9') << "the test encodes a leading digit";
+    char first[4];
+    std::snprintf(first, sizeof first, "%%%02x", static_cast<unsigned char>(token[0]));
+    const std::string link = "ludo://open?from=mail&ac=" + std::string(first) + token.substr(1) + "&ac=ffff";
     Client c({.extra = {"--deep-link", link}, .settings = settings});
     c.reachLobbySignedIn();
     EXPECT_EQ(c.text(kName), "Link E2e");

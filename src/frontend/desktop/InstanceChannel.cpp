@@ -74,7 +74,9 @@ std::filesystem::path InstanceChannel::socketPath(const std::filesystem::path& r
                                                   const std::filesystem::path& dataDir) {
     // A digest keeps the name short (a socket path has about 100 bytes) and the same for one folder.
     std::error_code ec;
-    const std::string folder = std::filesystem::weakly_canonical(dataDir, ec).string();
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(dataDir, ec).lexically_normal();
+    if (!canonical.has_filename()) canonical = canonical.parent_path(); // "dir/" is "dir"
+    const std::string folder = canonical.string();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(folder.data(), folder.size(), digest, &length, EVP_sha256(), nullptr);
