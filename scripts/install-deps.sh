@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   gzip coreutils xvfb xauth imagemagick jq
   xdg-utils
+  libglib2.0-dev dbus python3-dbusmock
 )
 if [ "${LUDO_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
