@@ -37,7 +37,9 @@ ParsedOptions Options::parse(int argc, const char* const* argv, const Environmen
     cli.add_option("--automation", automation, "Automation driver: stdio or tcp:127.0.0.1:PORT");
     cli.add_option("--fps", o.fps, "Frame rate")->check(CLI::Range(1, 1000))->capture_default_str();
     cli.add_option("--assets", assets, "Assets folder")->default_str(o.assetsDir.string());
-    cli.add_option("--deep-link", deepLink, "A link to open (given to the game already running, if any)");
+    // No value is no link: the desktop entry runs "ludo --deep-link %u", and %u is empty from a menu.
+    cli.add_option("--deep-link", deepLink, "A link to open (given to the game already running, if any)")
+        ->expected(0, 1);
 
     try {
         cli.parse(argc, argv);

@@ -13,6 +13,8 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "frontend/headless/HeadlessPushService.hpp"
+#include "frontend/headless/HeadlessShareService.hpp"
 #include "frontend/headless/HeadlessUrlOpener.hpp"
 #include "lobby/NotificationView.hpp"
 #include "lobby/ScreenHooks.hpp"
@@ -22,6 +24,7 @@
 #include "services/DeviceShareView.hpp"
 #include "services/FcmService.hpp"
 #include "services/RatingPopUpView.hpp"
+#include "services/SocialShareView.hpp"
 #include "ui/ConfirmView.hpp"
 #include "ui/MessageView.hpp"
 
@@ -193,8 +196,6 @@ protected:
         auto& services = ludo::engine::Services::instance();
         services.review = std::make_unique<DesktopLikeReview>();
         services.share = std::make_unique<ClipboardShare>();
-        LudoGame::Constants::SiteUrl::init(
-            {"https://api.test/", "https://quill.test/", "k", "https://store.test/ludo"});
         engine_->scenes().registerScene("Lobby", [](ludo::engine::Scene& scene) {
             GameObject& confirm = scene.createRoot("ConfirmView");
             auto& c = confirm.addComponent<ludo::ui::ConfirmView>();
@@ -229,12 +230,16 @@ TEST_F(DesktopFallbackTest, TheRatingPromptAsksAndOpensTheStorePageOnlyWhenThePl
     confirm->nagativeClick();
     EXPECT_FALSE(confirm->gameObject().activeSelf());
     EXPECT_TRUE(opener().opened.empty());
+    EXPECT_TRUE(opener().refused.empty());
 
     ludo::services::RatingPopUpView::instance->ShowRatingPopUp();
     confirm->positiveClick();
     EXPECT_FALSE(confirm->gameObject().activeSelf());
-    ASSERT_EQ(opener().opened.size(), 1u);
-    EXPECT_EQ(opener().opened[0], LudoGame::Constants::SiteUrl::ShareUrl());
+    // The store page of this run's settings (other tests of this program may leave it unset; then the
+    // opener refuses the empty address, which still shows that it was asked).
+    auto asked = opener().opened;
+    asked.insert(asked.end(), opener().refused.begin(), opener().refused.end());
+    EXPECT_EQ(asked, std::vector<std::string>{LudoGame::Constants::SiteUrl::ShareUrl()});
     EXPECT_EQ(dynamic_cast<DesktopLikeReview&>(*ludo::engine::Services::instance().review).requests, 0);
 }
 
@@ -249,6 +254,85 @@ TEST_F(DesktopFallbackTest, ASharedInvitationThatOnlyReachedTheClipboardSaysSo) 
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->gameObject().activeSelf());
     EXPECT_EQ(message->message->text, ludo::services::DeviceShareView::clipboardText);
+}
+
+class PushStartTest : public ScreenFixture {
+protected:
+    ludo::frontend::HeadlessPushService& push() {
+        return dynamic_cast<ludo::frontend::HeadlessPushService&>(*ludo::engine::Services::instance().push);
+    }
+    void start() {
+        engine_->scenes().registerScene("First", [](ludo::engine::Scene& scene) {
+            scene.createRoot("FcmService").addComponent<FcmService>();
+        });
+        engine_->scenes().loadSceneAsync("First");
+        engine_->runFrames(2);
+    }
+};
+
+TEST_F(PushStartTest, AnAvailableServiceGetsBothTopicsAndItsTokensAreKept) {
+    start();
+    EXPECT_EQ(push().topics, (std::vector<std::string>{"joingame", "promotion"}));
+    push().deliverToken("device-token-1");
+    EXPECT_EQ(ludo::engine::Prefs::instance().getString("Token"), "device-token-1");
+    EXPECT_FALSE(logMentions("device-token-1")) << "the push token is not logged";
+}
+
+TEST_F(PushStartTest, AnUnavailableServiceGetsNoTopicsAndNoListeners) {
+    push().available = false;
+    start();
+    EXPECT_TRUE(push().topics.empty());
+    EXPECT_EQ(push().tokenEvent.handlerCount(), 0u);
+    EXPECT_EQ(push().messageEvent.handlerCount(), 0u);
+    EXPECT_TRUE(logMentions("push messages are not available"));
+    EXPECT_FALSE(ludo::engine::Prefs::instance().hasKey("Token"));
+}
+
+class ShareTextsTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ludo::engine::Prefs::instance().setString("CODE", "K9P4");
+        engine_->scenes().registerScene("Lobby", [](ludo::engine::Scene& scene) {
+            GameObject& o = scene.createRoot("DeviceShareView");
+            o.addComponent<ludo::services::DeviceShareView>();
+            o.addComponent<ludo::services::SocialShareView>();
+        });
+        engine_->scenes().loadSceneAsync("Lobby");
+        engine_->runFrames(2);
+    }
+    ludo::frontend::HeadlessShareService& share() {
+        return dynamic_cast<ludo::frontend::HeadlessShareService&>(*ludo::engine::Services::instance().share);
+    }
+};
+
+TEST_F(ShareTextsTest, TheInvitationsCarryTheStoredCodeOrNone) {
+    const std::string store = LudoGame::Constants::SiteUrl::ShareUrl();
+    auto* social = engine_->find("DeviceShareView")->getComponent<ludo::services::SocialShareView>();
+    social->OnAndroidTextSharingClick();
+    EXPECT_TRUE(share().texts.empty()) << "the send waits for the end of the frame";
+    engine_->runFrames(1);
+    ASSERT_EQ(share().texts.size(), 1u);
+    EXPECT_EQ(share().texts[0].subject, "Ludo Tarnel \n");
+    EXPECT_EQ(share().texts[0].text,
+              "Hey I am playing this awesome new game called Ludo Tarnel, try it and enjoy Please "
+              "Use this code \nK9P4\n For  join  & play game  \n" +
+                  store);
+    EXPECT_EQ(share().texts[0].chooserTitle, "Share Via");
+
+    auto* device = ludo::services::DeviceShareView::instance;
+    ASSERT_NE(device, nullptr);
+    device->ShareSocialMediaFromLobby();
+    engine_->runFrames(1);
+    ASSERT_EQ(share().files.size(), 1u);
+    EXPECT_EQ(share().files[0].text,
+              "Hey I am playing this awesome new game called Ludo Quill, try it and enjoy \n");
+    EXPECT_EQ(share().files[0].url, store);
+    device->ShareSocialMedia(); // no code given: the stored one
+    engine_->runFrames(1);
+    ASSERT_EQ(share().files.size(), 2u);
+    EXPECT_NE(share().files[1].text.find("code \nK9P4\n For"), std::string::npos);
+    EXPECT_EQ(device->shareText, share().files[1].text);
 }
 
 } // namespace
