@@ -446,7 +446,7 @@ json::object AutomationDriver::net() {
 namespace {
 
 constexpr const char* kServiceNames =
-    "signIn, imagePicker, push, deepLinks, webView, share, review, urlOpener, adverts";
+    "signIn, imagePicker, push, deepLinks, webView, share, review, urlOpener, adverts, notifications";
 
 std::optional<bool> boolField(const json::object& o, std::string_view name, std::string_view where,
                               std::string& error) {
@@ -761,7 +761,7 @@ json::object AutomationDriver::service(const json::object& cmd) {
         auto* s = dynamic_cast<frontend::HeadlessAdService*>(services.adverts.get());
         return s ? advertInject(*s, cmd, std::move(a)) : notHeadless(name);
     }
-    if (name == "share" || name == "urlOpener")
+    if (name == "share" || name == "urlOpener" || name == "notifications")
         return fail(std::string(name) +
                     " takes no answers or injections; {\"cmd\":\"service\"} lists what it was asked");
     return fail("unknown service \"" + clipped(name, 32) + "\" (known: " + kServiceNames + ")");

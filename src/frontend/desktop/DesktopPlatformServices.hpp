@@ -31,8 +31,6 @@ class DesktopDeepLinkService final : public engine::DeepLinkService {
 public:
     explicit DesktopDeepLinkService(std::optional<std::string> launch) : launch_(std::move(launch)) {}
     std::optional<std::string> launchLink() const override { return launch_; }
-    /// A link from a later start.
-    void deliver(const std::string& link) { linkEvent.raise(link); }
 
 private:
     std::optional<std::string> launch_;
