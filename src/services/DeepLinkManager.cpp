@@ -93,9 +93,11 @@ bool DeepLinkManager::accessTokenForm(std::string_view token) {
 }
 
 void DeepLinkManager::onDeepLinkActivated(const std::string& url) {
-    // The link may carry an access token: only its masked form is kept and logged.
+    // The link may carry an access token: only its masked form is kept, and only the part before the
+    // query is logged (a parameter name may be percent-encoded, which the mask would not see).
     deeplinkURL = engine::ServiceRecord::maskedAddress(url);
-    Log::info("DeepLinkManager: link {}", deeplinkURL);
+    Log::info("DeepLinkManager: link {}",
+              std::string_view(url).substr(0, std::min(url.find('?'), url.find('#'))));
     const auto token = queryValue(url, "ac");
     if (!token) return;
     if (!accessTokenForm(*token)) {

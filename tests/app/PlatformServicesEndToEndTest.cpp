@@ -308,7 +308,9 @@ TEST_F(PlatformServicesEndToEndTest, ASignInLinkSignsInASignedOutStartAndItsToke
     // A real query: another parameter first, the first "ac" counts, the token percent-encoded in part.
     char first[4];
     std::snprintf(first, sizeof first, "%%%02x", static_cast<unsigned char>(token[0]));
-    const std::string link = "ludo://open?from=mail&ac=" + std::string(first) + token.substr(1) + "&ac=ffff";
+    // The name is encoded too ("%61" is "a"), which a mask that matches names as written would miss.
+    const std::string link =
+        "ludo://open?from=mail&%61c=" + std::string(first) + token.substr(1) + "&ac=ffff";
     Client c({.extra = {"--deep-link", link}, .settings = settings});
     c.reachLobbySignedIn();
     EXPECT_EQ(c.text(kName), "Link E2e");
