@@ -164,7 +164,13 @@ engine::Routine FcmService::openScreen(std::string offeredPlayers, int offeredGa
     auto* lobbyView = lobby::LobbyView::instance;
     if (!lobbyView || !lobbyView->selectColorAndPlayerPanel) co_return;
     auto* panel = lobbyView->selectColorAndPlayerPanel;
-    panel->startRoutine(panel->selectGameId(std::move(offeredPlayers), offeredGameId));
+    const engine::RoutineHandle preselection =
+        panel->startRoutine(panel->selectGameId(std::move(offeredPlayers), offeredGameId));
+    // The loader covered the wait; once the table is chosen (or the panel has gone) it has done its
+    // work, rather than hiding the chosen table until its own 15 s limit.
+    auto& routines = engine::Engine::instance().routines();
+    co_await engine::waitUntil([&routines, preselection] { return !routines.isRunning(preselection); });
+    if (ui::LoaderView::instance) ui::LoaderView::instance->hide();
 }
 
 } // namespace ludo::services

@@ -245,8 +245,9 @@ TEST_F(PlatformServicesEndToEndTest, APushOfferInTheLobbyOpensItsTableAndBadOffe
     EXPECT_TRUE(c.waitUntil(kDialog, "activeInHierarchy", false, 2));
     ASSERT_TRUE(c.waitUntil(kPanel, "activeInHierarchy", true, 5));
     EXPECT_TRUE(c.waitUntil(kPanel + "/popUp/PlayerToggles/4playerToggle", "isOn", true, 20));
-    // Table 12 is the only one for 100 coins.
+    // Table 12 is the only one for 100 coins. The loader of the wait goes once it is shown.
     EXPECT_TRUE(c.waitUntil(kPanel + "/popUp/EntryRow/EntryBox/EntryAmountText", "text", "100", 20));
+    EXPECT_TRUE(c.waitUntil("LobbyCanvas/LoaderView", "activeInHierarchy", false, 2));
 
     // A data-only message from a freshly opened lobby: the panel opens at once on that table.
     ASSERT_TRUE(c.click(kPanel + "/popUp/Close"));
