@@ -109,14 +109,13 @@ std::optional<int> App::claimInstance() {
     return std::nullopt;
 }
 
-void App::startLinkChannel(engine::Services& services) {
+void App::startLinkChannel() {
     if (!instance_) return;
     // The service may be replaced later (tests do); each link goes to the one of the moment.
     instance_->pumpEveryFrame([](const std::string& link) {
         engine::Log::info("a later start handed over a link");
         if (auto& links = engine::Services::instance().deepLinks) links->linkEvent.raise(link);
     });
-    (void)services;
 }
 
 int App::main(int argc, const char* const* argv) {
@@ -191,7 +190,7 @@ int App::runHeadless(engine::Engine& engine) {
     services->cacheDir = options_.dataDir / "cache";
     if (auto* links = dynamic_cast<frontend::HeadlessDeepLinkService*>(services->deepLinks.get()))
         links->launch = options_.deepLink;
-    startLinkChannel(*services);
+    startLinkChannel();
     engine::Services::install(std::move(services));
     frontend::HeadlessBackend backend(engine);
     // The first scene is live before anything (the driver included) looks at the program.
@@ -254,7 +253,7 @@ int App::runWindow(engine::Engine& engine) {
         std::make_unique<frontend::desktop::DesktopNotificationService>([shown] { return shown->focused(); });
     services->share = std::make_unique<frontend::desktop::DesktopShareService>(
         [](const std::string& text) { return frontend::SdlBackend::setClipboardText(text); });
-    startLinkChannel(*services);
+    startLinkChannel();
     engine::Services::install(std::move(services));
 
     window->frame();

@@ -22,9 +22,6 @@ class DriverTransport;
 
 } // namespace ludo::app
 
-namespace ludo::engine {
-struct Services;
-}
 namespace ludo::frontend::desktop {
 class InstanceChannel;
 }
@@ -59,7 +56,7 @@ private:
     /// ends here), or claims the instance socket. None: carry on.
     std::optional<int> claimInstance();
     /// The link of the command line and those of later starts, to the deep-link service.
-    void startLinkChannel(engine::Services& services);
+    void startLinkChannel();
 
     Options options_;
     Config config_;
