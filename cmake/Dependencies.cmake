@@ -13,6 +13,8 @@ find_package(pugixml CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+# The desktop services talk to the session bus (notifications, the portal) through GDBus.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 if(LUDO_SDL)
   find_package(SDL2 CONFIG REQUIRED)
   find_package(SDL2_image CONFIG REQUIRED)

@@ -18,6 +18,7 @@ packages=(
   python3-pyatspi at-spi2-core dbus-x11
   libwebkit2gtk-4.1-dev xdotool
   dpkg-dev
+  libglib2.0-dev dbus python3-dbusmock
 )
 if [ "${LUDO_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -77,6 +77,7 @@ const std::vector<Game>& Replies::tables() {
             make(4, "Free table for four", 0, 0, 4),
             make(5, "Bronze table for four", 10, 36, 4),
             make(6, "Silver table for four", 50, 180, 4),
+            make(12, "Gold table for four", 100, 360, 4),
         };
     }();
     return list;

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <exception>
@@ -19,9 +21,12 @@
 #include "engine/storage/Prefs.hpp"
 #include "engine/storage/ProtectedStore.hpp"
 #include "frontend/desktop/DesktopAdService.hpp"
+#include "frontend/desktop/DesktopPlatformServices.hpp"
 #include "frontend/desktop/DesktopServices.hpp"
 #include "frontend/desktop/DesktopWebViewService.hpp"
+#include "frontend/desktop/InstanceChannel.hpp"
 #include "frontend/headless/HeadlessBackend.hpp"
+#include "frontend/headless/HeadlessDeepLinkService.hpp"
 #include "frontend/headless/HeadlessServices.hpp"
 #include "frontend/headless/HeadlessWebViewService.hpp"
 #include "lobby/LobbyView.hpp"
@@ -80,6 +85,58 @@ void installSignalHandlers() {
 
 App::App(Options options, Config config, std::optional<CoreDumps> coreDumps)
     : options_(std::move(options)), config_(std::move(config)), coreDumps_(std::move(coreDumps)) {}
+
+App::~App() = default;
+
+std::optional<int> App::claimInstance() {
+    using frontend::desktop::InstanceChannel;
+    if (options_.deepLink) {
+        // Only the game's own links: "<scheme>:" in any case, then no control characters.
+        const std::string& link = *options_.deepLink;
+        const std::string& scheme = config_.settings.link_scheme;
+        const bool ours = link.size() > scheme.size() && link[scheme.size()] == ':' &&
+                          std::equal(scheme.begin(), scheme.end(), link.begin(), [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
+        if (!ours || link.size() > InstanceChannel::kMaxLink ||
+            std::any_of(link.begin(), link.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
+            std::cerr << "ludo: --deep-link: not a link of this game (it must start with \"" << scheme
+                      << ":\")\n";
+            return 2;
+        }
+    }
+    if (!options_.runtimeDir) {
+        engine::Log::warn("no XDG_RUNTIME_DIR: links of later starts cannot reach this game");
+        return std::nullopt;
+    }
+    const auto socket = InstanceChannel::socketPath(*options_.runtimeDir, options_.dataDir);
+    if (options_.deepLink) {
+        switch (InstanceChannel::handOver(socket, *options_.deepLink)) {
+        case InstanceChannel::HandOver::Delivered:
+            std::cerr << "ludo: the link went to the game already running\n";
+            return 0;
+        case InstanceChannel::HandOver::Failed:
+            std::cerr << "ludo: the game already running did not take the link\n";
+            return 1;
+        case InstanceChannel::HandOver::NoneRunning:
+            break;
+        }
+    }
+    std::string why;
+    instance_ = InstanceChannel::listen(socket, why);
+    if (!instance_) engine::Log::warn("links of later starts cannot reach this game: {}", why);
+    return std::nullopt;
+}
+
+void App::startLinkChannel() {
+    if (!instance_) return;
+    // The service may be replaced later (tests do); each link goes to the one of the moment.
+    instance_->pumpEveryFrame([](const std::string& link) {
+        engine::Log::info("a later start handed over a link");
+        if (auto& links = engine::Services::instance().deepLinks) links->linkEvent.raise(link);
+    });
+}
 
 int App::main(int argc, const char* const* argv) {
     try {
@@ -149,7 +206,12 @@ void App::serveDriver(DriverTransport& transport, AutomationDriver& driver, std:
 }
 
 int App::runHeadless(engine::Engine& engine) {
-    engine::Services::install(frontend::headless::services());
+    auto services = frontend::headless::services();
+    services->cacheDir = options_.dataDir / "cache";
+    if (auto* links = dynamic_cast<frontend::HeadlessDeepLinkService*>(services->deepLinks.get()))
+        links->launch = options_.deepLink;
+    startLinkChannel();
+    engine::Services::install(std::move(services));
     frontend::HeadlessBackend backend(engine);
     // The first scene is live before anything (the driver included) looks at the program.
     backend.frame();
@@ -166,8 +228,11 @@ int App::runHeadless(engine::Engine& engine) {
     HeadlessHost host(backend);
     AutomationDriver driver(engine, host);
     // Virtual time: frames run only inside commands; between them the program just waits.
-    while (!stopRequested.load() && !driver.quitRequested() && !transport->finished())
+    while (!stopRequested.load() && !driver.quitRequested() && !transport->finished()) {
         serveDriver(*transport, driver, std::chrono::milliseconds(200));
+        // Between commands no frame runs; a later start still gets its answer.
+        if (instance_) instance_->serviceIo();
+    }
     transport->flush(std::chrono::seconds(2));
     return 0;
 }
@@ -207,6 +272,17 @@ int App::runWindow(engine::Engine& engine) {
         return frontend::ScreenRect{(*r)[0], (*r)[1], (*r)[2], (*r)[3]};
     };
     services->webView = std::make_unique<frontend::DesktopWebViewService>(std::move(web));
+    services->cacheDir = options_.dataDir / "cache";
+    // The desktop has no push source; under the automation driver the driver is one (headless push).
+    if (!options_.automation) services->push = std::make_unique<frontend::desktop::DesktopPushService>();
+    services->review = std::make_unique<frontend::desktop::DesktopReviewService>();
+    services->deepLinks = std::make_unique<frontend::desktop::DesktopDeepLinkService>(options_.deepLink);
+    frontend::SdlBackend* shown = window.get();
+    services->notifications =
+        std::make_unique<frontend::desktop::DesktopNotificationService>([shown] { return shown->focused(); });
+    services->share = std::make_unique<frontend::desktop::DesktopShareService>(
+        [](const std::string& text) { return frontend::SdlBackend::setClipboardText(text); });
+    startLinkChannel();
     engine::Services::install(std::move(services));
     // The page goes before the window it is placed over.
     struct CloseWebView {
@@ -253,6 +329,7 @@ int App::run() {
         else
             engine::Log::warn("{}", coreDumps_->describe());
     }
+    if (auto code = claimInstance()) return *code;
     engine::Log::info("ludo {} starting {} at {} frames per second; data folder {}", config_.settings.version,
                       options_.headless ? "headless" : "with a window", options_.fps,
                       options_.dataDir.string());

@@ -20,10 +20,19 @@ namespace ludo::app {
 class AutomationDriver;
 class DriverTransport;
 
+} // namespace ludo::app
+
+namespace ludo::frontend::desktop {
+class InstanceChannel;
+}
+
+namespace ludo::app {
+
 class App {
 public:
     /// `coreDumps`: what start-up did about core dumps, for the log.
     App(Options options, Config config, std::optional<CoreDumps> coreDumps = std::nullopt);
+    ~App();
 
     /// The whole program; returns the exit code (0 after a clean end, 2 for usage and settings
     /// errors, 1 when the program cannot start). Never throws.
@@ -43,10 +52,16 @@ private:
     static void serveDriver(DriverTransport& transport, AutomationDriver& driver,
                             std::chrono::milliseconds wait);
     std::unique_ptr<DriverTransport> openTransport(std::string& why) const;
+    /// One game per data folder: hands a link to the running game (the exit code when this start
+    /// ends here), or claims the instance socket. None: carry on.
+    std::optional<int> claimInstance();
+    /// The link of the command line and those of later starts, to the deep-link service.
+    void startLinkChannel();
 
     Options options_;
     Config config_;
     std::optional<CoreDumps> coreDumps_;
+    std::unique_ptr<frontend::desktop::InstanceChannel> instance_;
 };
 
 } // namespace ludo::app

@@ -448,7 +448,7 @@ json::object AutomationDriver::net() {
 namespace {
 
 constexpr const char* kServiceNames =
-    "signIn, imagePicker, push, deepLinks, webView, share, review, urlOpener, adverts";
+    "signIn, imagePicker, push, deepLinks, webView, share, review, urlOpener, adverts, notifications";
 
 // The open page and its cookies as the driver may show them: a cookie's value never, only whether it
 // carries the stored access token.
@@ -794,7 +794,7 @@ json::object AutomationDriver::service(const json::object& cmd) {
         auto* s = dynamic_cast<frontend::HeadlessAdService*>(services.adverts.get());
         return s ? advertInject(*s, cmd, std::move(a)) : notHeadless(name);
     }
-    if (name == "share" || name == "urlOpener")
+    if (name == "share" || name == "urlOpener" || name == "notifications")
         return fail(std::string(name) +
                     " takes no answers or injections; {\"cmd\":\"service\"} lists what it was asked");
     return fail("unknown service \"" + clipped(name, 32) + "\" (known: " + kServiceNames + ")");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -69,6 +70,16 @@ constexpr std::string_view cashGameKey = "cash_game";
 constexpr std::string_view maxMessageBytesKey = "max_message_bytes";
 constexpr std::int64_t minMessageBytes = 64 * 1024;
 constexpr std::int64_t maxMessageBytes = 64 * 1024 * 1024;
+// The links' scheme: optional and silent when left out (it then stays "ludo").
+constexpr std::string_view linkSchemeKey = "link_scheme";
+
+// A URL scheme (RFC 3986: a letter, then letters, digits, "+", "-" or "."), short enough for a name.
+bool validScheme(std::string_view s) {
+    if (s.empty() || s.size() > 32 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
 
 // Development values: the reference operator on this machine. Its API serves both bases; the game
 // server's address comes from the API. The pinned key is the reference operator's development key.
@@ -257,6 +268,7 @@ const std::vector<std::string_view>& Config::keys() {
             if (k.key == "site_url") v.push_back(cashGameKey);
         }
         v.push_back(maxMessageBytesKey);
+        v.push_back(linkSchemeKey);
         return v;
     }();
     return all;
@@ -337,6 +349,17 @@ ConfigLoad Config::fromText(std::string_view text, const std::string& name,
                         std::to_string(minMessageBytes) + " to " + std::to_string(maxMessageBytes) +
                         (n ? std::string() : std::string(", not ") + typeName(node->type()))};
         c.settings.max_message_bytes = static_cast<std::size_t>(n->get());
+    }
+    if (const toml::node* node = table.get(linkSchemeKey)) {
+        const auto* t = node->as_string();
+        if (!t || !validScheme(t->get()))
+            return {std::nullopt, "settings " + name +
+                                      ": key \"link_scheme\" must be a URL scheme (a letter, then letters, "
+                                      "digits, \"+\", \"-\" or \".\")"};
+        std::string scheme = t->get();
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        c.settings.link_scheme = std::move(scheme);
     }
     // Named in the documented order, as the file is written.
     std::sort(leftOut.begin(), leftOut.end(), [](std::string_view a, std::string_view b) {
@@ -428,6 +451,7 @@ std::string Config::describeSafe() const {
         if (k.key == "site_url") out += std::string(" cash_game=") + (settings.cash_game ? "true" : "false");
     }
     out += " max_message_bytes=" + std::to_string(settings.max_message_bytes);
+    out += " link_scheme=\"" + settings.link_scheme + "\"";
     return out;
 }
 

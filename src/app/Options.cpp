@@ -36,7 +36,7 @@ ParsedOptions Options::parse(int argc, const char* const* argv, const Environmen
                              std::ostream& err) {
     Options o;
     o.assetsDir = defaultAssetsDir();
-    std::string config, dataDir, automation, assets;
+    std::string config, dataDir, automation, assets, deepLink;
 
     CLI::App cli{"ludo: the Ludo game client", "ludo"};
     cli.add_flag("--headless", o.headless, "Run without a window, on a virtual clock");
@@ -46,6 +46,9 @@ ParsedOptions Options::parse(int argc, const char* const* argv, const Environmen
     cli.add_option("--automation", automation, "Automation driver: stdio or tcp:127.0.0.1:PORT");
     cli.add_option("--fps", o.fps, "Frame rate")->check(CLI::Range(1, 1000))->capture_default_str();
     cli.add_option("--assets", assets, "Assets folder")->default_str(o.assetsDir.string());
+    // No value is no link: the desktop entry runs "ludo --deep-link %u", and %u is empty from a menu.
+    cli.add_option("--deep-link", deepLink, "A link to open (given to the game already running, if any)")
+        ->expected(0, 1);
 
     try {
         cli.parse(argc, argv);
@@ -57,6 +60,9 @@ ParsedOptions Options::parse(int argc, const char* const* argv, const Environmen
 
     if (!config.empty()) o.configFile = config;
     if (!assets.empty()) o.assetsDir = assets;
+    if (!deepLink.empty()) o.deepLink = deepLink;
+    if (auto run = env.get("XDG_RUNTIME_DIR"); run && std::filesystem::path(*run).is_absolute())
+        o.runtimeDir = std::filesystem::path(*run);
     if (!automation.empty()) {
         std::string why;
         o.automation = AutomationEndpoint::parse(automation, why);

@@ -271,7 +271,9 @@ void SelectionColor::onGameList(const net::PvObject& param) {
     gameListResponse = std::move(*list);
     const Mode m = mode();
     if (m == Mode::friends) gameFilter(4);
-    if (m == Mode::online) gameFilter(2);
+    // The chosen player count stays: a late answer must not put a two-player table under the
+    // four-player toggle (a table offered by a push message comes with its count chosen).
+    if (m == Mode::online) gameFilter(playerToggleIndex == 1 ? 4 : 2);
 }
 
 void SelectionColor::gameFilter(int maxPlayer) {

@@ -10,7 +10,11 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "scenes/SceneKit.hpp"
+#include "lobby/NotificationView.hpp"
+#include "scenes/NotificationPanel.hpp"
 #include "services/AdManager.hpp"
+#include "services/DeepLinkManager.hpp"
+#include "services/FcmService.hpp"
 #include "ui/ConfirmView.hpp"
 #include "ui/InformationView.hpp"
 #include "ui/LanguageController.hpp"
@@ -128,6 +132,10 @@ void ensureRunObjects(engine::Scene& scene) {
         // Adverts go through the platform's network unless the operator's configuration says otherwise.
         ads.adType = services::AdManager::AdType::network;
     }
+    if (!lobby::NotificationView::instance) buildNotificationView(scene);
+    if (!services::FcmService::instance) scene.createRoot("FcmService").addComponent<services::FcmService>();
+    if (!services::DeepLinkManager::Instance)
+        scene.createRoot("DeepLinkManager").addComponent<services::DeepLinkManager>();
 }
 
 } // namespace ludo::scenes

@@ -22,6 +22,7 @@
 #include "scenes/SceneKit.hpp"
 #include "scenes/SelectionPanel.hpp"
 #include "scenes/SettingPanel.hpp"
+#include "scenes/SharePanel.hpp"
 #include "scenes/SignUpPanel.hpp"
 #include "scenes/SupportChatPanel.hpp"
 #include "scenes/WalletPanels.hpp"
@@ -71,6 +72,7 @@ void buildLobbyScene(engine::Scene& scene) {
     buildWithdrawalPanel(canvas);
     buildWebViewPanel(canvas);
 
+    buildShareViews(canvas);
     buildRequirePlayerNotFoundView(canvas);
     buildInformationView(canvas);
     buildMessageView(canvas);

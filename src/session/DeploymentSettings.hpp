@@ -45,6 +45,8 @@ struct DeploymentSettings {
     /// Largest game-server message once decompressed; a bigger one is dropped unread. The operator's
     /// frames are at most 64 KiB, so a few MiB is room for any real message and none for a gzip bomb.
     std::size_t max_message_bytes = 4u * 1024u * 1024u;
+    /// The URL scheme of the game's links ("ludo" opens "ludo://open?ac=..."), lower case.
+    std::string link_scheme = "ludo";
 };
 
 } // namespace ludo::session

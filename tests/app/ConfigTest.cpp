@@ -333,6 +333,34 @@ TEST(ConfigTest, TheMessageSizeCapIsOptionalAndTakenWhenGiven) {
     EXPECT_TRUE(given.config->warnings.empty());
 }
 
+TEST(ConfigTest, TheLinkSchemeIsOptionalAndMustBeAScheme) {
+    const auto absent = Config::fromText(fullFile("help@example.test"), "test.toml", {});
+    ASSERT_TRUE(absent.config) << absent.error;
+    EXPECT_EQ(absent.config->settings.link_scheme, "ludo");
+    EXPECT_TRUE(absent.config->warnings.empty());
+    EXPECT_EQ(Config::developmentDefaults().settings.link_scheme, "ludo");
+    const struct {
+        const char* value;
+        const char* scheme; ///< null: refused
+    } cases[] = {{"\"ludoquill\"", "ludoquill"},
+                 {"\"Ludo-Quill.v2+x\"", "ludo-quill.v2+x"},
+                 {"\"\"", nullptr},
+                 {"\"2ludo\"", nullptr},
+                 {"\"ludo://\"", nullptr},
+                 {"\"lu do\"", nullptr},
+                 {"5", nullptr}};
+    for (const auto& c : cases) {
+        const auto loaded = Config::fromText(fileWith("link_scheme", c.value), "test.toml", {});
+        if (!c.scheme) {
+            EXPECT_FALSE(loaded.config) << c.value;
+            EXPECT_NE(loaded.error.find("link_scheme"), std::string::npos) << loaded.error;
+            continue;
+        }
+        ASSERT_TRUE(loaded.config) << c.value << ": " << loaded.error;
+        EXPECT_EQ(loaded.config->settings.link_scheme, c.scheme);
+    }
+}
+
 TEST(ConfigTest, BrokenTomlIsAnErrorThatDoesNotQuoteTheText) {
     const auto loaded =
         Config::fromText("api_key = \"SECRET-UNTERMINATED\ngame_key = 1\n", "broken.toml", {});

@@ -86,3 +86,29 @@ TEST(OptionsTest, UsageErrorsExitWithTwoAndHelpWithZero) {
 
 } // namespace
 } // namespace ludo::app
+
+namespace ludo::app {
+namespace {
+
+TEST(OptionsTest, TheDeepLinkAndTheRuntimeFolder) {
+    const Vars vars{{"HOME", "/h"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}};
+    const auto given = parse({"--deep-link", "ludo://open?ac=x"}, vars);
+    ASSERT_TRUE(given.options);
+    EXPECT_EQ(given.options->deepLink, std::optional<std::string>("ludo://open?ac=x"));
+    EXPECT_EQ(given.options->runtimeDir, std::optional<std::filesystem::path>("/run/user/1000"));
+    // The desktop entry runs "ludo --deep-link %u"; started from the menu, %u is left out.
+    for (const auto& args :
+         {std::vector<std::string>{"--deep-link"}, std::vector<std::string>{"--deep-link="},
+          std::vector<std::string>{"--deep-link", "--headless"}}) {
+        const auto fromMenu = parse(args, vars);
+        ASSERT_TRUE(fromMenu.options) << args.size();
+        EXPECT_FALSE(fromMenu.options->deepLink);
+    }
+    // A relative runtime folder is no runtime folder (XDG).
+    const auto relative = parse({}, {{"HOME", "/h"}, {"XDG_RUNTIME_DIR", "run"}});
+    ASSERT_TRUE(relative.options);
+    EXPECT_FALSE(relative.options->runtimeDir);
+}
+
+} // namespace
+} // namespace ludo::app

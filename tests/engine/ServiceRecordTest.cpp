@@ -26,6 +26,8 @@ TEST(ServiceRecordTest, AddressesLoseTheValuesOfSecretQueryParametersOnly) {
         {"https://x.example/path#frag?token=abc", "https://x.example/path#frag?token=***"},
         {"https://x.example/no-query", "https://x.example/no-query"},
         {"ludoquill://open?ac", "ludoquill://open?ac"},
+        {"ludo://open?from=mail&%61c=0123abc&%41C=x",
+         "ludo://open?from=mail&%61c=***&%41C=***"}, // encoded names
     };
     for (const auto& c : cases)
         EXPECT_EQ(ServiceRecord::maskedAddress(c.address), c.masked) << c.address;

@@ -229,6 +229,19 @@ TEST_F(SelectionColorTest, PreselectionPicksTheAskedTableOnceTheListArrives) {
     EXPECT_EQ(prefs().getString("PlayerType"), "4playerToggle");
 }
 
+TEST_F(SelectionColorTest, ALateTableListKeepsThePreselectedPlayerCountAndTable) {
+    open(online());
+    (void)online().startRoutine(online().selectGameId("4", 22));
+    engine_->advance(0.5);
+    ASSERT_EQ(online().gameID, 22);
+    // A second answer (a request sent while the preselection waited) comes after it.
+    const auto answers = logTimes("OnResponse GameListRequest").size();
+    ASSERT_TRUE(peer_->send("GameListRequest", tableList()));
+    ASSERT_TRUE(runUntil([&] { return logTimes("OnResponse GameListRequest").size() > answers; }));
+    EXPECT_EQ(prefs().getString("PlayerType"), "4playerToggle");
+    EXPECT_EQ(online().gameID, 22) << "a four-player table stays under the four-player toggle";
+}
+
 TEST_F(SelectionColorTest, JoiningAnOnlineTableStoresTheRoomAndLoadsTheBoard) {
     open(online());
     online().add();

@@ -118,7 +118,10 @@ std::string ServiceRecord::maskedAddress(std::string_view address) {
         if (amp == std::string_view::npos || amp > queryEnd) amp = queryEnd;
         const auto part = address.substr(pos, amp - pos);
         const auto eq = part.find('=');
-        if (eq != std::string_view::npos && eq + 1 < part.size() && secretName(part.substr(0, eq))) {
+        // A percent-encoded name may spell a secret one ("%61c" is "ac"): masked as one.
+        const auto name = part.substr(0, eq);
+        if (eq != std::string_view::npos && eq + 1 < part.size() &&
+            (secretName(name) || name.find('%') != std::string_view::npos)) {
             out += part.substr(0, eq + 1);
             out += kMask;
         } else {

@@ -21,6 +21,7 @@
 #include "engine/services/ScreenshotService.hpp"
 #include "engine/services/ShareService.hpp"
 #include "engine/services/SignInService.hpp"
+#include "engine/services/SystemNotificationService.hpp"
 #include "engine/services/UrlOpener.hpp"
 #include "engine/services/VibrationService.hpp"
 #include "engine/services/WebViewService.hpp"
@@ -43,6 +44,9 @@ struct Services {
     std::unique_ptr<ReviewService> review;
     std::unique_ptr<WebViewService> webView;
     std::unique_ptr<DeepLinkService> deepLinks;
+    std::unique_ptr<SystemNotificationService> notifications;
+    /// The app's folder for temporary files (the shared screenshot); empty: the system's temporary folder.
+    std::filesystem::path cacheDir;
 
     /// Supplies every member that is still empty.
     using Filler = void (*)(Services&);

@@ -2,9 +2,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace ludo::engine {
+
+/// How a share ended, as far as the platform tells: handed to a share sheet or mail program, or (where
+/// there is none) only the text put on the clipboard, or nothing done.
+enum class ShareOutcome { Handed, Clipboard, Failed };
 
 struct ShareRequest {
     std::filesystem::path file; ///< empty for text only
@@ -12,6 +17,7 @@ struct ShareRequest {
     std::string text;
     std::string url;
     std::string chooserTitle; ///< the title of the plain-text chooser ("Share Via")
+    std::function<void(ShareOutcome)> done; ///< optional; called once, on the main thread
 };
 
 class ShareService {

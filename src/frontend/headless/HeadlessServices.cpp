@@ -12,6 +12,7 @@
 #include "frontend/headless/HeadlessScreenshotService.hpp"
 #include "frontend/headless/HeadlessShareService.hpp"
 #include "frontend/headless/HeadlessSignInService.hpp"
+#include "frontend/headless/HeadlessSystemNotificationService.hpp"
 #include "frontend/headless/HeadlessUrlOpener.hpp"
 #include "frontend/headless/HeadlessVibrationService.hpp"
 #include "frontend/headless/HeadlessWebViewService.hpp"
@@ -41,6 +42,7 @@ void fillMissing(engine::Services& s) {
     fill<HeadlessReviewService>(s.review);
     fill<HeadlessWebViewService>(s.webView);
     fill<HeadlessDeepLinkService>(s.deepLinks);
+    fill<HeadlessSystemNotificationService>(s.notifications);
 }
 
 std::unique_ptr<engine::Services> services() {

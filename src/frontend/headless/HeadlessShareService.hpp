@@ -18,6 +18,7 @@ public:
                                                  {"subject", request.subject},
                                                  {"text", request.text},
                                                  {"url", request.url}});
+        if (request.done) request.done(engine::ShareOutcome::Handed);
     }
     void shareText(const engine::ShareRequest& request) override {
         texts.push_back(request);
@@ -25,6 +26,7 @@ public:
         engine::ServiceRecord::process().record(
             "share", "shareText",
             {{"subject", request.subject}, {"text", request.text}, {"chooserTitle", request.chooserTitle}});
+        if (request.done) request.done(engine::ShareOutcome::Handed);
     }
 
     std::vector<engine::ShareRequest> files;
