@@ -37,6 +37,10 @@ ParsedOptions Options::parse(int argc, const char* const* argv, const Environmen
     cli.add_option("--automation", automation, "Automation driver: stdio or tcp:127.0.0.1:PORT");
     cli.add_option("--fps", o.fps, "Frame rate")->check(CLI::Range(1, 1000))->capture_default_str();
     cli.add_option("--assets", assets, "Assets folder")->default_str(o.assetsDir.string());
+    cli.add_option("--renderer", o.renderer,
+                   "Window renderer: auto (GL on a graphics device, else software), gl or software")
+        ->check(CLI::IsMember({"auto", "gl", "software"}))
+        ->capture_default_str();
 
     try {
         cli.parse(argc, argv);

@@ -6,11 +6,13 @@
 //   --automation SPEC     "stdio" or "tcp:127.0.0.1:PORT": the automation driver
 //   --fps N               frame rate (also the length of the fixed step)
 //   --assets DIR          the assets folder (the source tree's assets/ by default)
+//   --renderer MODE       the window's renderer: auto, gl or software
 #pragma once
 
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "app/AutomationEndpoint.hpp"
 #include "app/Environment.hpp"
@@ -27,6 +29,7 @@ public:
     std::optional<AutomationEndpoint> automation;
     int fps = 60;
     std::filesystem::path assetsDir;
+    std::string renderer = "auto"; ///< auto, gl or software
 
     /// Parses the command line; help and usage errors are written to `out` / `err`.
     static ParsedOptions parse(int argc, const char* const* argv, const Environment& env, std::ostream& out,

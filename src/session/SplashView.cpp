@@ -47,8 +47,10 @@ void SplashView::start() {
 }
 
 void SplashView::update() {
-    if (auto* logo = LogoBgEffect.get()) {
-        const double dt = engine::Engine::instance().time().deltaTime;
+    // The rays turn slowly: they step at the decorative rate, not every frame.
+    const engine::Time& clock = engine::Engine::instance().time();
+    if (auto* logo = LogoBgEffect.get(); logo && clock.decorativeFrame) {
+        const double dt = clock.decorativeDeltaTime;
         logo->transform().localRotation += static_cast<float>(dt) * kLogoDegreesPerSecond;
     }
 }
