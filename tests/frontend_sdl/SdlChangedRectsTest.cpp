@@ -25,17 +25,18 @@ using ludo::frontend::SdlOptions;
 namespace {
 
 // A picture with hard edges, soft alpha and a gradient, so that a misplaced or half-drawn copy shows.
-SpritePtr checker(int size) {
+SpritePtr checker(int size, int height = 0) {
     auto s = std::make_shared<Sprite>();
     s->name = "checker";
-    s->width = s->height = size;
-    s->rgba.resize(static_cast<std::size_t>(size) * size * 4);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            auto* p = &s->rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+    s->width = size;
+    s->height = height > 0 ? height : size;
+    s->rgba.resize(static_cast<std::size_t>(s->width) * s->height * 4);
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) {
+            auto* p = &s->rgba[(static_cast<std::size_t>(y) * s->width + x) * 4];
             const bool on = ((x / 8) + (y / 8)) % 2 == 0;
-            p[0] = static_cast<std::uint8_t>(on ? 250 : x * 255 / size);
-            p[1] = static_cast<std::uint8_t>(y * 255 / size);
+            p[0] = static_cast<std::uint8_t>(on ? 250 : x * 255 / s->width);
+            p[1] = static_cast<std::uint8_t>(y * 255 / s->height);
             p[2] = static_cast<std::uint8_t>(on ? 40 : 200);
             p[3] = static_cast<std::uint8_t>(on ? 255 : 120);
         }
@@ -98,8 +99,13 @@ protected:
 
 TEST_F(SdlChangedRectsTest, EachChangeDrawsItsRectanglesOnlyAndTheResultEqualsAFullRedraw) {
     const SpritePtr art = checker(64);
-    box(*canvas, "Backdrop", {0, 0}, {1080, 1920}, Color::rgba8(30, 60, 90), art);
+    // The backdrop shows one texel per pixel of the half-size window (as vector art is rasterised),
+    // the other pictures are stretched.
+    box(*canvas, "Backdrop", {0, 0}, {1080, 1920}, Color::rgba8(200, 220, 255), checker(540, 960));
+    GameObject& badge = box(*canvas, "Badge", {100, -300}, {128, 128}, Color::white(), checker(64));
     GameObject& rays = box(*canvas, "Rays", {0, 300}, {500, 500}, Color::rgba8(255, 200, 0, 90), art);
+    // A stretched picture under the pieces, cut by every rectangle they dirty.
+    box(*canvas, "Panel", {-250, -300}, {520, 340}, Color::rgba8(255, 230, 200), art);
     GameObject& piece = box(*canvas, "Piece", {-300, -300}, {90, 90}, Color::rgba8(0, 200, 60));
     GameObject& other = box(*canvas, "Other", {-250, -300}, {90, 90}, Color::rgba8(200, 0, 60), art);
     GameObject& ring = box(*canvas, "Ring", {300, -500}, {160, 160}, Color::rgba8(255, 255, 255));
@@ -137,6 +143,8 @@ TEST_F(SdlChangedRectsTest, EachChangeDrawsItsRectanglesOnlyAndTheResultEqualsAF
     const std::vector<Step> steps = {
         {"a piece moves", [&] { piece.transform().localPosition.x += 37; }, 40'000},
         {"a piece moves over another", [&] { piece.transform().localPosition.x += 40; }, 40'000},
+        {"a picture copied texel for texel moves", [&] { badge.transform().localPosition.x += 24; }, 40'000},
+        {"it moves off the pixel grid", [&] { badge.transform().localPosition.y += 3; }, 40'000},
         {"the lower one is put on top", [&] { piece.setAsLastSibling(); }, 40'000},
         {"a decoration turns", [&] { rays.transform().localRotation += 7.5f; }, 520'000},
         {"a tint fades", [&] { rays.getComponent<Image>()->color.a = 0.2f; }, 520'000},

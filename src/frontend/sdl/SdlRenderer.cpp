@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include <SDL_image.h>
@@ -195,9 +196,60 @@ void SdlRenderer::emit(const void* id, SDL_Texture* tex, std::uint64_t texGenera
     mix(h, verts_.data(), verts_.size() * sizeof(SDL_Vertex));
     mix(h, indices_.data(), indices_.size() * sizeof(int));
     item.digest = h;
+    if (keepsPicture_) classifyQuad(item);
     frame_.vertices.insert(frame_.vertices.end(), verts_.begin(), verts_.end());
     frame_.indices.insert(frame_.indices.end(), indices_.begin(), indices_.end());
     frame_.items.push_back(item);
+}
+
+void SdlRenderer::classifyQuad(Item& item) const {
+    // SDL's software renderer takes any two triangles forming an upright rectangle in one colour for a
+    // plain copy of the texture's rectangle: fast, but it drops a quarter turn or a mirror that the
+    // texture coordinates carry, and its stretching copies start their steps where a clip cuts them.
+    // So this picks, for such quads, between an exact copy made here and the triangle path.
+    if (item.vertexCount != 4 || item.indexCount != 6) return;
+    const SDL_Vertex* v = verts_.data();
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    if (!std::equal(indices_.begin(), indices_.end(), kQuad)) return;
+    for (int i = 1; i < 4; ++i) {
+        const SDL_Color a = v[i].color, b = v[0].color;
+        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) return;
+    }
+    // Corners bottom-left, bottom-right, top-right, top-left: upright when the edges are level and plumb.
+    const bool level = v[0].position.y == v[1].position.y && v[2].position.y == v[3].position.y &&
+                       v[0].position.x == v[3].position.x && v[1].position.x == v[2].position.x;
+    const bool quarter = v[0].position.x == v[1].position.x && v[2].position.x == v[3].position.x &&
+                         v[0].position.y == v[3].position.y && v[1].position.y == v[2].position.y;
+    if (!level && !quarter) return;
+    if (!item.texture) {
+        const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
+        const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
+        item.upright = true;
+        item.uprightRect = {x0, y0, x1 - x0, y1 - y0};
+        return;
+    }
+    // Facing the viewer the right way up: left to right, bottom below top, texture alike.
+    const bool straight = level && v[0].position.x < v[1].position.x && v[0].position.y > v[3].position.y &&
+                          v[0].tex_coord.x < v[1].tex_coord.x && v[0].tex_coord.y > v[3].tex_coord.y &&
+                          v[0].tex_coord.x == v[3].tex_coord.x && v[0].tex_coord.y == v[1].tex_coord.y;
+    if (!straight) {
+        item.splitTriangles = true;
+        return;
+    }
+    // The whole texture at one texel per window pixel, on the pixel grid: copied exactly here.
+    const bool whole = v[0].tex_coord.x == 0 && v[0].tex_coord.y == 1 && v[2].tex_coord.x == 1 && v[2].tex_coord.y == 0;
+    if (!whole) return;
+    const float x0 = v[0].position.x, y0 = v[3].position.y, w = v[1].position.x - x0, h = v[0].position.y - y0;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(item.texture, nullptr, nullptr, &tw, &th) != 0) return;
+    auto onGrid = [](float f) { return std::abs(f - std::round(f)) < 1e-3f; };
+    if (!onGrid(x0 * sx) || !onGrid(y0 * sy) || !onGrid(w * sx) || !onGrid(h * sy) ||
+        std::lround(w * sx) != tw || std::lround(h * sy) != th)
+        return;
+    item.upright = true;
+    item.uprightRect = {x0, y0, w, h};
 }
 
 void SdlRenderer::changedRects(std::vector<SDL_Rect>& out) {
@@ -266,6 +318,27 @@ void SdlRenderer::drawItems(const Frame& f, const SDL_Rect* area) {
             SDL_RenderSetClipRect(renderer_, &item.clip.rect);
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+        if (item.upright) {
+            const SDL_Color c = f.vertices[item.firstVertex].color;
+            if (item.texture) {
+                SDL_SetTextureColorMod(item.texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(item.texture, c.a);
+                SDL_RenderCopyF(renderer_, item.texture, nullptr, &item.uprightRect);
+                SDL_SetTextureColorMod(item.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(item.texture, 255);
+            } else {
+                SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRectF(renderer_, &item.uprightRect);
+            }
+            continue;
+        }
+        if (item.splitTriangles) {
+            // One triangle a call: the pair would be taken for a plain copy.
+            for (std::uint32_t k = 0; k < item.indexCount; k += 3)
+                SDL_RenderGeometry(renderer_, item.texture, f.vertices.data() + item.firstVertex,
+                                   static_cast<int>(item.vertexCount), f.indices.data() + item.firstIndex + k, 3);
+            continue;
         }
         SDL_RenderGeometry(renderer_, item.texture, f.vertices.data() + item.firstVertex,
                            static_cast<int>(item.vertexCount), f.indices.data() + item.firstIndex,

@@ -98,6 +98,12 @@ private:
         Clip clip;
         SDL_Rect bounds{};         ///< logical pixels it may touch (inside its clip)
         std::uint64_t digest = 0;  ///< of everything that decides its pixels
+        // Software renderer: a whole picture (or plain colour) standing upright is copied as a
+        // rectangle, far faster than the per-pixel triangle path; a turned or mirrored rectangle is
+        // drawn a triangle at a time.
+        bool upright = false;
+        SDL_FRect uprightRect{}; ///< logical units
+        bool splitTriangles = false;
     };
     struct Frame {
         std::vector<Item> items;
@@ -119,6 +125,8 @@ private:
                   const Clip& clip);
     /// Adds the scratch geometry as an item of the frame.
     void emit(const void* id, SDL_Texture* tex, std::uint64_t texGeneration, const Clip& clip);
+    /// Marks how the software renderer draws an item that is a rectangle on the screen.
+    void classifyQuad(Item& item) const;
     /// Where the frame differs from the previous one (logical rectangles, merged).
     void changedRects(std::vector<SDL_Rect>& out);
     void drawItems(const Frame& f, const SDL_Rect* area);
