@@ -64,8 +64,11 @@ engine::Routine SplashView::progressRoutine() {
         const double t = std::min(1.0, elapsed / kProgressSeconds);
         if (auto* b = gameTarnelAnimSlider.get()) b->setValue(from + (1.0f - from) * static_cast<float>(t));
         if (t >= 1.0) co_return;
-        co_await engine::nextFrame();
-        elapsed += engine::Engine::instance().time().deltaTime;
+        // The bar only passes the time: it fills at the decorative rate, like the rays.
+        do {
+            co_await engine::nextFrame();
+            elapsed += engine::Engine::instance().time().deltaTime;
+        } while (!engine::Engine::instance().time().decorativeFrame && elapsed < kProgressSeconds);
     }
 }
 

@@ -61,7 +61,8 @@ protected:
         canvas->transform().sizeDelta = {1080, 1920};
     }
 
-    GameObject& box(GameObject& parent, const char* name, Vec2 at, Vec2 size, Color c, SpritePtr sprite = {}) {
+    GameObject& box(GameObject& parent, const char* name, Vec2 at, Vec2 size, Color c,
+                    SpritePtr sprite = {}) {
         auto& o = parent.createChild(name);
         o.transform().localPosition = {at.x, at.y, 0};
         o.transform().sizeDelta = size;
@@ -152,9 +153,13 @@ TEST_F(SdlChangedRectsTest, EachChangeDrawsItsRectanglesOnlyAndTheResultEqualsAF
         {"a text changes", [&] { text.text = "1,250 coins"; }, 120'000},
         {"a part is hidden", [&] { other.setActive(false); }, 20'000},
         {"it is shown again", [&] { other.setActive(true); }, 20'000},
-        {"a rounded panel grows", [&] { rounded.transform().localScale = {1.1f, 1.1f, 1}; }, 60'000},
-        {"a list scrolls under its viewport's edge",
-         [&] { content.transform().localPosition.y += 90; }, 160'000},
+        {"a rounded panel grows",
+         [&] {
+             rounded.transform().localScale = {1.1f, 1.1f, 1};
+         },
+         60'000},
+        {"a list scrolls under its viewport's edge", [&] { content.transform().localPosition.y += 90; },
+         160'000},
         {"a sprite is swapped", [&] { row.getComponent<Image>()->sprite = checker(32); }, 160'000},
     };
     for (const Step& s : steps) {

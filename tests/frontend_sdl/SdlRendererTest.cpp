@@ -169,8 +169,8 @@ TEST_F(SdlRendererTest, TurnedAndMirroredPicturesShowEachCornerWhereTheTransform
         for (int q = 0; q < 4; ++q) {
             const Vec2 p = world.apply(centres[q]);
             const Rgb got = at(p.x, p.y);
-            EXPECT_TRUE(near(got, colours[q])) << "quadrant " << q << ": got " << got.r << "," << got.g << ","
-                                               << got.b;
+            EXPECT_TRUE(near(got, colours[q]))
+                << "quadrant " << q << ": got " << got.r << "," << got.g << "," << got.b;
         }
     }
 }

@@ -81,7 +81,8 @@ std::optional<std::string> probeGlRenderer(double timeoutSeconds) {
                     using GetString = const unsigned char* (*)(unsigned);
                     constexpr unsigned kGlRenderer = 0x1F01;
                     if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
-                        if (const unsigned char* s = get(kGlRenderer)) name = reinterpret_cast<const char*>(s);
+                        if (const unsigned char* s = get(kGlRenderer))
+                            name = reinterpret_cast<const char*>(s);
                 }
             }
         }

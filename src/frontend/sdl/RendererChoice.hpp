@@ -33,7 +33,8 @@ struct RendererDecision {
 };
 
 /// The choice for `mode`. `probe` is asked only when the choice depends on it (auto with a device).
-template <class Probe> RendererDecision decideRenderer(RendererMode mode, bool graphicsDevice, Probe&& probe) {
+template <class Probe>
+RendererDecision decideRenderer(RendererMode mode, bool graphicsDevice, Probe&& probe) {
     if (mode == RendererMode::Software) return {true, "asked for on the command line"};
     if (mode == RendererMode::Gl) return {false, "asked for on the command line"};
     if (!graphicsDevice) return {true, "no graphics device, so GL would rasterise on the CPU"};

@@ -33,7 +33,8 @@ private:
 std::unique_ptr<SdlBackend> SdlBackend::open(engine::Engine& engine, const SdlOptions& options,
                                              std::string& error) {
     // Decided before SDL starts: the GL probe runs in a child that must not share our display.
-    const RendererDecision choice = decideRenderer(options.renderer, hasGraphicsDevice(), [] { return probeGlRenderer(); });
+    const RendererDecision choice =
+        decideRenderer(options.renderer, hasGraphicsDevice(), [] { return probeGlRenderer(); });
     if (choice.software) {
         // The window's surface must be a plain framebuffer, not one drawn through GL behind our back.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -61,7 +62,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(engine::Engine& engine, const SdlOp
         return nullptr;
     }
     if (!choice.software)
-        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        b->renderer_ =
+            SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!b->renderer_) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -223,15 +225,15 @@ void SdlBackend::present() {
     for (const SDL_Rect& r : painter_->drawnRects()) {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         SDL_RenderLogicalToWindow(renderer_, static_cast<float>(r.x), static_cast<float>(r.y), &x0, &y0);
-        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(r.x + r.w), static_cast<float>(r.y + r.h), &x1,
-                                  &y1);
+        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(r.x + r.w), static_cast<float>(r.y + r.h),
+                                  &x1, &y1);
         SDL_Rect w{x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
         const SDL_Rect all{0, 0, surface->w, surface->h};
         SDL_Rect clipped{};
         if (SDL_IntersectRect(&w, &all, &clipped)) windowRects_.push_back(clipped);
     }
-    if (windowRects_.empty() ||
-        SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(), static_cast<int>(windowRects_.size())) != 0)
+    if (windowRects_.empty() || SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(),
+                                                             static_cast<int>(windowRects_.size())) != 0)
         SDL_RenderPresent(renderer_);
 }
 

@@ -28,7 +28,7 @@ struct SdlOptions {
     int fps = 60;
     /// Steps per second of the decorative animations (spins, glints, pulses, pop-ups); pieces and
     /// everything else move at `fps`.
-    int decorativeFps = 20;
+    int decorativeFps = 12;
     RendererMode renderer = RendererMode::Auto;
     std::string title = "Ludo";
 };

@@ -115,8 +115,8 @@ constexpr SDL_Rect kCanvas{0, 0, static_cast<int>(SdlRenderer::kCanvasWidth),
                            static_cast<int>(SdlRenderer::kCanvasHeight)};
 
 bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
-    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
-           b.y < a.y + a.h;
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+           a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 long long area(const SDL_Rect& r) {
@@ -222,8 +222,10 @@ void SdlRenderer::classifyQuad(Item& item) const {
                          v[0].position.y == v[3].position.y && v[1].position.y == v[2].position.y;
     if (!level && !quarter) return;
     if (!item.texture) {
-        const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
-        const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
+        const float x0 = std::min(v[0].position.x, v[2].position.x),
+                    x1 = std::max(v[0].position.x, v[2].position.x);
+        const float y0 = std::min(v[0].position.y, v[2].position.y),
+                    y1 = std::max(v[0].position.y, v[2].position.y);
         item.upright = true;
         item.uprightRect = {x0, y0, x1 - x0, y1 - y0};
         return;
@@ -237,9 +239,11 @@ void SdlRenderer::classifyQuad(Item& item) const {
         return;
     }
     // The whole texture at one texel per window pixel, on the pixel grid: copied exactly here.
-    const bool whole = v[0].tex_coord.x == 0 && v[0].tex_coord.y == 1 && v[2].tex_coord.x == 1 && v[2].tex_coord.y == 0;
+    const bool whole =
+        v[0].tex_coord.x == 0 && v[0].tex_coord.y == 1 && v[2].tex_coord.x == 1 && v[2].tex_coord.y == 0;
     if (!whole) return;
-    const float x0 = v[0].position.x, y0 = v[3].position.y, w = v[1].position.x - x0, h = v[0].position.y - y0;
+    const float x0 = v[0].position.x, y0 = v[3].position.y, w = v[1].position.x - x0,
+                h = v[0].position.y - y0;
     float sx = 1, sy = 1;
     SDL_RenderGetScale(renderer_, &sx, &sy);
     int tw = 0, th = 0;
@@ -337,7 +341,8 @@ void SdlRenderer::drawItems(const Frame& f, const SDL_Rect* area) {
             // One triangle a call: the pair would be taken for a plain copy.
             for (std::uint32_t k = 0; k < item.indexCount; k += 3)
                 SDL_RenderGeometry(renderer_, item.texture, f.vertices.data() + item.firstVertex,
-                                   static_cast<int>(item.vertexCount), f.indices.data() + item.firstIndex + k, 3);
+                                   static_cast<int>(item.vertexCount), f.indices.data() + item.firstIndex + k,
+                                   3);
             continue;
         }
         SDL_RenderGeometry(renderer_, item.texture, f.vertices.data() + item.firstVertex,
@@ -363,8 +368,8 @@ bool SdlRenderer::render(engine::Engine& engine, Redraw mode) {
         long long changed = 0;
         for (const SDL_Rect& r : drawn_)
             changed += area(r);
-        // Past half the canvas, one pass over everything is cheaper than many clipped ones.
-        full = !keepsPicture_ || changed * 2 > area(kCanvas);
+        // Past three quarters of the canvas, one pass over everything is cheaper than clipped ones.
+        full = !keepsPicture_ || changed * 4 > area(kCanvas) * 3;
     }
     if (full) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -96,8 +96,8 @@ private:
         SDL_Texture* texture = nullptr;
         std::uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
         Clip clip;
-        SDL_Rect bounds{};         ///< logical pixels it may touch (inside its clip)
-        std::uint64_t digest = 0;  ///< of everything that decides its pixels
+        SDL_Rect bounds{};        ///< logical pixels it may touch (inside its clip)
+        std::uint64_t digest = 0; ///< of everything that decides its pixels
         // Software renderer: a whole picture (or plain colour) standing upright is copied as a
         // rectangle, far faster than the per-pixel triangle path; a turned or mirrored rectangle is
         // drawn a triangle at a time.
