@@ -39,6 +39,9 @@ std::unique_ptr<SdlBackend> SdlBackend::open(engine::Engine& engine, const SdlOp
         // The window's surface must be a plain framebuffer, not one drawn through GL behind our back.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    } else {
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start the window system: ") + SDL_GetError();
