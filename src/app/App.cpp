@@ -241,6 +241,8 @@ int App::runWindow(engine::Engine& engine) {
 #ifdef LUDO_HAVE_SDL
     frontend::SdlOptions windowOptions;
     windowOptions.fps = options_.fps;
+    windowOptions.renderer =
+        frontend::parseRendererMode(options_.renderer).value_or(frontend::RendererMode::Auto);
     std::string error;
     auto window = frontend::SdlBackend::open(engine, windowOptions, error);
     if (!window) {

@@ -49,6 +49,10 @@ ParsedOptions Options::parse(int argc, const char* const* argv, const Environmen
     // No value is no link: the desktop entry runs "ludo --deep-link %u", and %u is empty from a menu.
     cli.add_option("--deep-link", deepLink, "A link to open (given to the game already running, if any)")
         ->expected(0, 1);
+    cli.add_option("--renderer", o.renderer,
+                   "Window renderer: auto (GL on a graphics device, else software), gl or software")
+        ->check(CLI::IsMember({"auto", "gl", "software"}))
+        ->capture_default_str();
 
     try {
         cli.parse(argc, argv);

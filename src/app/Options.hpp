@@ -7,6 +7,7 @@
 //   --fps N               frame rate (also the length of the fixed step)
 //   --assets DIR          the assets folder (the source tree's assets/ by default)
 //   --deep-link URL       a link to open (handed to the game already running with this data folder)
+//   --renderer MODE       the window's renderer: auto, gl or software
 #pragma once
 
 #include <filesystem>
@@ -31,6 +32,7 @@ public:
     std::filesystem::path assetsDir;
     std::optional<std::string> deepLink;
     std::optional<std::filesystem::path> runtimeDir; ///< $XDG_RUNTIME_DIR when absolute
+    std::string renderer = "auto";                   ///< auto, gl or software
 
     /// Parses the command line; help and usage errors are written to `out` / `err`.
     static ParsedOptions parse(int argc, const char* const* argv, const Environment& env, std::ostream& out,

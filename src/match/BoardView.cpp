@@ -1033,6 +1033,7 @@ void BoardView::startBlink(engine::Image& box) {
     sequenceBox.append(Tweens::fade(box, get, set, blinkAlpha, blinkSeconds))
         .append(Tweens::fade(box, get, set, 1.0f, blinkSeconds));
     sequenceBox.setLoops(-1, engine::LoopType::Restart);
+    sequenceBox.setDecorative();
 }
 
 void BoardView::killBlink() {
@@ -1110,10 +1111,15 @@ engine::Routine BoardView::markForLocal(engine::Weak<PlayerView> seat, std::arra
 }
 
 engine::Routine BoardView::spinRing(engine::Weak<engine::Image> ring) {
+    // A turn per frame, applied at the decorative rate: the frames since the last step at once.
+    int frames = 0;
     for (;;) {
         co_await engine::endOfFrame();
         if (!ring) co_return;
-        ring->transform().localRotation += ringSpinDegrees;
+        ++frames;
+        if (!engine::Engine::instance().time().decorativeFrame) continue;
+        ring->transform().localRotation += ringSpinDegrees * static_cast<float>(frames);
+        frames = 0;
     }
 }
 

@@ -47,8 +47,10 @@ void SplashView::start() {
 }
 
 void SplashView::update() {
-    if (auto* logo = LogoBgEffect.get()) {
-        const double dt = engine::Engine::instance().time().deltaTime;
+    // The rays turn slowly: they step at the decorative rate, not every frame.
+    const engine::Time& clock = engine::Engine::instance().time();
+    if (auto* logo = LogoBgEffect.get(); logo && clock.decorativeFrame) {
+        const double dt = clock.decorativeDeltaTime;
         logo->transform().localRotation += static_cast<float>(dt) * kLogoDegreesPerSecond;
     }
 }
@@ -62,8 +64,11 @@ engine::Routine SplashView::progressRoutine() {
         const double t = std::min(1.0, elapsed / kProgressSeconds);
         if (auto* b = gameTarnelAnimSlider.get()) b->setValue(from + (1.0f - from) * static_cast<float>(t));
         if (t >= 1.0) co_return;
-        co_await engine::nextFrame();
-        elapsed += engine::Engine::instance().time().deltaTime;
+        // The bar only passes the time: it fills at the decorative rate, like the rays.
+        do {
+            co_await engine::nextFrame();
+            elapsed += engine::Engine::instance().time().deltaTime;
+        } while (!engine::Engine::instance().time().decorativeFrame && elapsed < kProgressSeconds);
     }
 }
 

@@ -16,6 +16,7 @@ Sequence PopupAnimation::popIn(engine::GameObject& popUp, std::function<void()> 
         .append(Tweens::scale(popUp.transform(), 1.2f, stepSeconds))
         .append(Tweens::scale(popUp.transform(), 1.0f, stepSeconds));
     if (done) s.appendCallback(std::move(done));
+    s.setDecorative();
     return s;
 }
 
@@ -30,6 +31,7 @@ Sequence PopupAnimation::popOut(engine::GameObject& popUp, engine::GameObject& d
             if (auto* o = target.get()) o->setActive(false);
             if (done) done();
         });
+    s.setDecorative();
     return s;
 }
 

@@ -23,8 +23,10 @@ void Rotate::start() {
 }
 
 void Rotate::update() {
-    const double dt = engine::Engine::instance().time().deltaTime;
+    // A slow spin: it steps at the decorative rate, by the time gathered since its last step.
+    const double dt = engine::Engine::instance().time().decorativeDeltaTime;
     // Kept within one turn so that a long spin loses no precision.
+    if (!engine::Engine::instance().time().decorativeFrame) return;
     angle.y = static_cast<float>(std::fmod(angle.y + degreesPerSecond * dt, 360.0));
     apply();
 }

@@ -32,6 +32,7 @@ void ShineEffect::sweep() {
     tween_ = engine::Tweens::localMoveX(shine->transform(), offset, speed)
                  .setEase(engine::Ease::Linear)
                  .setDelay(delay_)
+                 .setDecorative()
                  .onComplete([self] {
                      ShineEffect* me = self.get();
                      if (!me || !me->shine) return;

@@ -29,6 +29,7 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_FALSE(d.options->configFile);
     EXPECT_EQ(d.options->dataDir, "/home/p/.local/share/ludo");
     EXPECT_EQ(d.options->assetsDir, Options::defaultAssetsDir());
+    EXPECT_EQ(d.options->renderer, "auto");
 
     const auto all = parse({"--headless", "--config", "/etc/l.toml", "--data-dir", "/tmp/d", "--automation",
                             "tcp:127.0.0.1:5000", "--fps", "30", "--assets", "/opt/assets"},
@@ -41,6 +42,11 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(all.options->automation->port, 5000);
     EXPECT_EQ(all.options->fps, 30);
     EXPECT_EQ(all.options->assetsDir, "/opt/assets");
+    for (const char* mode : {"auto", "gl", "software"}) {
+        const auto r = parse({"--renderer", mode}, {{"HOME", "/h"}});
+        ASSERT_TRUE(r.options) << mode;
+        EXPECT_EQ(r.options->renderer, mode);
+    }
 }
 
 TEST(OptionsTest, TheDataFolderFollowsXdg) {
@@ -72,7 +78,7 @@ TEST(OptionsTest, UsageErrorsExitWithTwoAndHelpWithZero) {
     const std::vector<std::vector<std::string>> bad = {
         {"--fps", "0"},   {"--fps", "abc"},          {"--fps", "5000"},
         {"--frobnicate"}, {"--automation", "udp:1"}, {"--automation", "tcp:8.8.8.8:53"},
-        {"--config"},
+        {"--config"},     {"--renderer", "opengl"},  {"--renderer"},
     };
     for (const auto& args : bad) {
         const auto r = parse(args, {{"HOME", "/h"}});

@@ -605,3 +605,72 @@ TEST_F(TweenTest, SequenceRefusesChangesOnceItRuns) {
 }
 
 } // namespace
+
+// --- Decorative rate ---------------------------------------------------------------------------------
+
+TEST_F(TweenTest, DecorativeFramesComeAtTheirOwnRateAndCarryTheTimeGatheredSince) {
+    struct Case {
+        double step;      ///< seconds between decorative steps; 0: every frame
+        double timeScale; ///< game time factor
+        int every;        ///< one decorative frame in this many 1/60 s frames
+    };
+    const Case cases[] = {
+        {0, 1, 1}, {1.0 / 12, 1, 5}, {1.0 / 20, 1, 3}, {1.0 / 12, 0.5, 5}, {1.0 / 30, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        engine.time().decorativeStep = c.step;
+        engine.time().timeScale = c.timeScale;
+        frames(1); // the step begins at a decorative frame
+        while (!engine.time().decorativeFrame)
+            frames(1);
+        double gathered = 0;
+        int decorative = 0;
+        for (int i = 1; i <= 60; ++i) {
+            frames(1);
+            gathered += engine.time().deltaTime;
+            if (!engine.time().decorativeFrame) {
+                EXPECT_EQ(engine.time().decorativeDeltaTime, 0.0);
+                continue;
+            }
+            ++decorative;
+            EXPECT_EQ(i % c.every, 0) << "frame " << i;
+            EXPECT_NEAR(engine.time().decorativeDeltaTime, gathered, 1e-9);
+            gathered = 0;
+        }
+        EXPECT_EQ(decorative, 60 / c.every);
+    }
+    engine.time().timeScale = 1;
+}
+
+TEST_F(TweenTest, ADecorativeTweenStepsOnlyOnDecorativeFramesYetEndsWithinOneStepOfItsTime) {
+    engine.time().decorativeStep = 1.0 / 12; // a step every fifth frame
+    frames(1);
+    while (!engine.time().decorativeFrame)
+        frames(1);
+    tr.localPosition = {0, 0, 0};
+    Swatch& sw = panel.addComponent<Swatch>();
+    Tweens::localMoveX(tr, 120.0f, 1.0).setEase(Ease::Linear).setDecorative().onComplete(note("done"));
+    // An ordinary tween alongside moves every frame.
+    Tweens::to<float>(
+        sw, [&] { return sw.fill; }, [&](float f) { sw.fill = f; }, 1.0f, 1.0)
+        .setEase(Ease::Linear);
+    const auto start = frame();
+    float last = 0;
+    int changes = 0;
+    while (journal.empty() && frame() - start < 120) {
+        frames(1);
+        const float x = tr.localPosition.x;
+        if (x != last) {
+            ++changes;
+            EXPECT_TRUE(engine.time().decorativeFrame) << "moved between decorative steps, frame " << frame();
+            // Where it stands is where an every-frame tween would stand at this time.
+            EXPECT_NEAR(x, 120.0f * std::min(1.0, static_cast<double>(frame() - start) / 60.0), 1e-3);
+        }
+        last = x;
+    }
+    EXPECT_EQ(tr.localPosition.x, 120.0f);
+    EXPECT_EQ(changes, 12) << "twelve steps in its second";
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0], "done@" + std::to_string(start + 60)) << "the step that ends it falls on its end";
+    EXPECT_EQ(sw.fill, 1.0f);
+}

@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/resources/ImageDecoder.hpp"
+#include "engine/resources/Sprite.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "frontend/sdl/SdlBackend.hpp"
@@ -116,6 +119,59 @@ TEST_F(SdlRendererTest, ImagesFillsRotationOrderAndVisibility) {
     for (const auto& c : cases) {
         const Rgb got = at(c.x, c.y);
         EXPECT_TRUE(near(got, c.want)) << c.what << ": got " << got.r << "," << got.g << "," << got.b;
+    }
+}
+
+TEST_F(SdlRendererTest, TurnedAndMirroredPicturesShowEachCornerWhereTheTransformPutsIt) {
+    // Quadrants of four colours: the picture's top left is red, top right green, bottom left blue,
+    // bottom right white.
+    auto quads = std::make_shared<Sprite>();
+    quads->name = "quadrants";
+    quads->width = quads->height = 64;
+    quads->rgba.resize(64 * 64 * 4);
+    const Rgb colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const Rgb c = colours[(y < 32 ? 0 : 2) + (x < 32 ? 0 : 1)];
+            auto* p = &quads->rgba[(static_cast<std::size_t>(y) * 64 + x) * 4];
+            p[0] = static_cast<std::uint8_t>(c.r);
+            p[1] = static_cast<std::uint8_t>(c.g);
+            p[2] = static_cast<std::uint8_t>(c.b);
+            p[3] = 255;
+        }
+    struct Case {
+        const char* what;
+        Vec2 at;
+        float degrees;
+        Vec3 scale;
+    } cases[] = {
+        {"a quarter turn", {-260, 500}, 90, {1, 1, 1}},
+        {"thirty degrees", {260, 500}, 30, {1, 1, 1}},
+        {"mirrored and turned", {-260, -100}, 45, {-1, 1, 1}},
+        {"smaller, turned the other way", {260, -100}, -60, {0.7f, 0.7f, 1}},
+        {"upside down", {0, -600}, 180, {1, 1, 1}},
+    };
+    std::vector<GameObject*> objects;
+    for (const auto& c : cases) {
+        auto& img = box(c.what, c.at, {300, 300}, Color::rgba8(255, 255, 255));
+        img.sprite = quads;
+        img.gameObject().transform().localRotation = c.degrees;
+        img.gameObject().transform().localScale = c.scale;
+        objects.push_back(&img.gameObject());
+    }
+    engine.runFrames(1);
+    shoot();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Affine2 world = objects[i]->transform().worldMatrix();
+        // Quadrant centres in the object's own space (y up): top left, top right, bottom left, right.
+        const Vec2 centres[4] = {{-75, 75}, {75, 75}, {-75, -75}, {75, -75}};
+        for (int q = 0; q < 4; ++q) {
+            const Vec2 p = world.apply(centres[q]);
+            const Rgb got = at(p.x, p.y);
+            EXPECT_TRUE(near(got, colours[q]))
+                << "quadrant " << q << ": got " << got.r << "," << got.g << "," << got.b;
+        }
     }
 }
 

@@ -67,6 +67,30 @@ TEST_F(SplashViewTest, ProgressBarFillsOverOneAndAHalfSecondsAndLogoTurnsFiftyDe
     EXPECT_FLOAT_EQ(bar().fillImage()->fillAmount(), 1.0f);
 }
 
+TEST_F(SplashViewTest, AtTheWindowsDecorativeRateRaysAndBarStepTogetherAndKeepTheirPace) {
+    engine_->time().decorativeStep = 1.0 / 12; // the window's rate: a step every fifth frame
+    startProgram();
+    ASSERT_NE(SplashView::instance, nullptr);
+    float angle = logo().transform().localRotation, value = bar().value();
+    int steps = 0;
+    while (engine_->time().realtime < 1.4) {
+        frame();
+        const float a = logo().transform().localRotation, v = bar().value();
+        const bool decorative = engine_->time().decorativeFrame;
+        EXPECT_EQ(a != angle, decorative) << "the rays turn on decorative frames only";
+        EXPECT_EQ(v != value, decorative) << "the bar fills on decorative frames only";
+        steps += decorative ? 1 : 0;
+        angle = a;
+        value = v;
+    }
+    EXPECT_NEAR(steps, 1.4 * 12, 1.5);
+    // Still fifty degrees a second and a bar full after one and a half seconds, a step late at most.
+    EXPECT_NEAR(angle, 50.0f * static_cast<float>(engine_->time().realtime - kStep), 50.0f / 12 + 1e-3f);
+    EXPECT_NEAR(value, (engine_->time().realtime - kStep) / 1.5, 1.0 / 12 / 1.5 + 1e-3);
+    runUntilTime(1.5 + 1.0 / 12 + 2 * kStep);
+    EXPECT_FLOAT_EQ(bar().value(), 1.0f);
+}
+
 TEST_F(SplashViewTest, StartStoresOnlinePlayerZeroAndAsksForTheGameSettingsOnce) {
     Prefs::instance().setInt(Constants::PKeys::ONLINE_PLAYER, 1);
     Prefs::instance().setString(Constants::PKeys::CallToAppSettingApi, "false");

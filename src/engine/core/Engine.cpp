@@ -1,5 +1,6 @@
 #include "engine/core/Engine.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <exception>
@@ -81,6 +82,22 @@ void Engine::runDestroys() {
     }
 }
 
+void Engine::stepDecorations(double seconds) {
+    decorativeGameTime_ += time_.deltaTime;
+    const double step = time_.decorativeStep;
+    if (!(step > 0) || !std::isfinite(step)) {
+        decorativeClock_ = 0;
+        time_.decorativeFrame = true;
+    } else {
+        decorativeClock_ += seconds;
+        // A little early rather than a frame late: frame lengths jitter around the step's multiples.
+        time_.decorativeFrame = decorativeClock_ >= step * 0.95;
+        if (time_.decorativeFrame) decorativeClock_ = std::clamp(decorativeClock_ - step, 0.0, step / 2);
+    }
+    time_.decorativeDeltaTime = time_.decorativeFrame ? decorativeGameTime_ : 0.0;
+    if (time_.decorativeFrame) decorativeGameTime_ = 0;
+}
+
 void Engine::frame(double seconds) {
     if (inFrame_) {
         Log::error("Engine::frame called from inside a frame; ignored");
@@ -93,6 +110,7 @@ void Engine::frame(double seconds) {
     time_.deltaTime = seconds * time_.timeScale;
     time_.time += time_.deltaTime;
     time_.realtime += seconds;
+    stepDecorations(seconds);
 
     auto guarded = [](const char* phase, auto&& fn) {
         try {

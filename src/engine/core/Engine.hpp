@@ -76,6 +76,8 @@ public:
 private:
     void collect(GameObject& o);
     void runDestroys();
+    /// Decides whether decorative animations step in the frame that begins.
+    void stepDecorations(double seconds);
 
     EngineConfig config_;
     Time time_;
@@ -86,6 +88,8 @@ private:
     std::vector<Weak<GameObject>> pendingDestroy_;
     std::vector<Component*> frameList_;
     int buildDepth_ = 0;
+    double decorativeClock_ = 0;    ///< real time since the last decorative step
+    double decorativeGameTime_ = 0; ///< scaled time since the last decorative step
     bool backPending_ = false;
     bool backDown_ = false;
     bool inFrame_ = false;

@@ -60,6 +60,9 @@ public:
     int loops = 1; ///< -1: without end
     LoopType loopType = LoopType::Restart;
     TweenTime time = TweenTime::Scaled;
+    /// Steps only on the frames where decorative animations step (Time::decorativeFrame), taking the
+    /// time gathered since; the timeline and its end stay the same.
+    bool decorative = false;
     Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
     Driver driver;
 
@@ -77,6 +80,7 @@ public:
     Tween* parent = nullptr;     ///< the sequence holding this one
     std::uint64_t bornFrame = 0; ///< frame of creation; time counts from the next frame
     double elapsed = 0;
+    double pending = 0; ///< decorative: time gathered since its last step
     int completedLoops = 0;
     bool started = false;
     bool done = false;

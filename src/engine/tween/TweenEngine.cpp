@@ -108,7 +108,14 @@ void TweenEngine::update(double scaledDelta, double unscaledDelta) {
             t->killed = true; // its target is gone: nothing of it may run any more
             continue;
         }
-        step(*t, t->time == TweenTime::Unscaled ? realDelta : gameDelta);
+        double dt = t->time == TweenTime::Unscaled ? realDelta : gameDelta;
+        if (t->decorative && clock_) {
+            t->pending += dt;
+            if (!clock_->decorativeFrame) continue;
+            dt = t->pending;
+            t->pending = 0;
+        }
+        step(*t, dt);
     }
     updating_ = false;
     compact();

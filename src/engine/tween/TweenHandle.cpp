@@ -55,6 +55,13 @@ TweenHandle& TweenHandle::setLoops(int count, LoopType type) {
     return *this;
 }
 
+TweenHandle& TweenHandle::setDecorative(bool on) {
+    Tween* t = get();
+    if (!t || timingLocked(*t, "setDecorative")) return *this;
+    t->decorative = on;
+    return *this;
+}
+
 TweenHandle& TweenHandle::setUpdate(TweenTime clock) {
     Tween* t = get();
     if (!t) return *this;

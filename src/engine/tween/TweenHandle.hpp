@@ -43,6 +43,9 @@ public:
     TweenHandle& setLoops(int count, LoopType type = LoopType::Restart);
     /// Game time times the tween time scale (default), or real time, which ignores both scales.
     TweenHandle& setUpdate(TweenTime clock);
+    /// Marks a slow, decorative animation (a glint, a pulse, a pop-up): it steps at the decorative
+    /// rate of the frame clock rather than every frame.
+    TweenHandle& setDecorative(bool on = true);
     /// Binds it to `target`: found by kill-by-target, and ended (without callbacks) when it is destroyed.
     TweenHandle& setTarget(const Tracked& target);
 

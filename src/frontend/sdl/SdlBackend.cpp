@@ -35,6 +35,17 @@ private:
 
 std::unique_ptr<SdlBackend> SdlBackend::open(engine::Engine& engine, const SdlOptions& options,
                                              std::string& error) {
+    // Decided before SDL starts: the GL probe runs in a child that must not share our display.
+    const RendererDecision choice =
+        decideRenderer(options.renderer, hasGraphicsDevice(), [] { return probeGlRenderer(); });
+    if (choice.software) {
+        // The window's surface must be a plain framebuffer, not one drawn through GL behind our back.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    } else {
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start the window system: ") + SDL_GetError();
         return nullptr;
@@ -56,7 +67,9 @@ std::unique_ptr<SdlBackend> SdlBackend::open(engine::Engine& engine, const SdlOp
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!choice.software)
+        b->renderer_ =
+            SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!b->renderer_) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -66,6 +79,13 @@ std::unique_ptr<SdlBackend> SdlBackend::open(engine::Engine& engine, const SdlOp
                              static_cast<int>(SdlRenderer::kCanvasHeight));
     SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
     b->painter_ = std::make_unique<SdlRenderer>(b->renderer_);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(b->renderer_, &info);
+    b->software_ = b->painter_->keepsPicture();
+    engine::Log::info("Window: renderer {} ({}; --renderer {})", info.name ? info.name : "?",
+                      b->software_ == choice.software ? choice.reason : "GL could not start, fell back",
+                      rendererModeName(options.renderer));
+    engine.time().decorativeStep = 1.0 / std::max(1, options.decorativeFps);
     b->lastTicks_ = SDL_GetPerformanceCounter();
     return b;
 }
@@ -204,13 +224,40 @@ void SdlBackend::pumpEvents() {
 
 void SdlBackend::draw() {
     if (minimised_) return;
-    // A still screen is not drawn again: the picture already shown is the same.
-    const std::uint64_t picture = painter_->signature(engine_);
-    if (!redraw_ && picture == lastPicture_) return;
+    // A still screen draws nothing; a moving part draws its rectangles only.
+    const bool drawn =
+        painter_->render(engine_, redraw_ ? SdlRenderer::Redraw::Full : SdlRenderer::Redraw::Changed);
     redraw_ = false;
-    lastPicture_ = picture;
-    painter_->draw(engine_);
-    SDL_RenderPresent(renderer_);
+    if (drawn) present();
+}
+
+void SdlBackend::present() {
+    if (!software_ || painter_->lastWasFull()) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    // The software renderer has drawn into the window's surface already; only the rectangles that
+    // changed go to the display.
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    windowRects_.clear();
+    for (const SDL_Rect& r : painter_->drawnRects()) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(r.x), static_cast<float>(r.y), &x0, &y0);
+        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(r.x + r.w), static_cast<float>(r.y + r.h),
+                                  &x1, &y1);
+        SDL_Rect w{x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
+        const SDL_Rect all{0, 0, surface->w, surface->h};
+        SDL_Rect clipped{};
+        if (SDL_IntersectRect(&w, &all, &clipped)) windowRects_.push_back(clipped);
+    }
+    if (windowRects_.empty() || SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(),
+                                                             static_cast<int>(windowRects_.size())) != 0)
+        SDL_RenderPresent(renderer_);
 }
 
 void SdlBackend::frame() {
@@ -241,26 +288,44 @@ void SdlBackend::runFor(double seconds) {
     } while (!closeRequested_ && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq < seconds);
 }
 
-std::string SdlBackend::screenshot(const std::filesystem::path& file) {
-    painter_->draw(engine_); // the frame as it stands, drawn into the back buffer we read
+std::optional<SdlBackend::Picture> SdlBackend::capture(Capture how, std::string& error) {
+    // A GL back buffer holds nothing after a present, so there the frame is always drawn again.
+    const bool full = how == Capture::FullRedraw || !software_ || redraw_;
+    painter_->render(engine_, full ? SdlRenderer::Redraw::Full : SdlRenderer::Redraw::Changed);
+    redraw_ = false;
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return "no picture to capture";
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        error = "no picture to capture";
+        return std::nullopt;
+    }
+    Picture px;
+    px.width = w;
+    px.height = h;
+    px.rgba.resize(static_cast<std::size_t>(w) * h * 4);
     // Read the whole output, letterbox bars included: reset the logical mapping while reading.
     SDL_RenderSetLogicalSize(renderer_, 0, 0);
     SDL_RenderSetViewport(renderer_, nullptr);
-    const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.rgba.data(), w * 4);
     SDL_RenderSetLogicalSize(renderer_, static_cast<int>(SdlRenderer::kCanvasWidth),
                              static_cast<int>(SdlRenderer::kCanvasHeight));
     SDL_RenderPresent(renderer_);
-    redraw_ = true;
-    if (rc != 0) return std::string("cannot read the window: ") + SDL_GetError();
-    engine::ImageDecoder::Pixels px;
-    px.width = w;
-    px.height = h;
-    px.data = rgba;
-    px.stride = w * 4;
-    auto png = engine::ImageDecoder::encodePng(px);
+    if (rc != 0) {
+        error = std::string("cannot read the window: ") + SDL_GetError();
+        return std::nullopt;
+    }
+    return px;
+}
+
+std::string SdlBackend::screenshot(const std::filesystem::path& file) {
+    std::string error;
+    auto px = capture(Capture::AsShown, error);
+    if (!px) return error;
+    engine::ImageDecoder::Pixels pixels;
+    pixels.width = px->width;
+    pixels.height = px->height;
+    pixels.data = px->rgba;
+    pixels.stride = px->width * 4;
+    auto png = engine::ImageDecoder::encodePng(pixels);
     if (!png) return "cannot encode the picture";
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return "cannot write " + file.string();

@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
 #include "engine/services/ScreenshotService.hpp"
+#include "frontend/sdl/RendererChoice.hpp"
 #include "frontend/sdl/SdlRenderer.hpp"
 
 namespace ludo::engine {
@@ -26,6 +29,10 @@ struct SdlOptions {
     int windowWidth = 540; ///< initial size in screen pixels; the canvas keeps its 9:16 shape
     int windowHeight = 960;
     int fps = 60;
+    /// Steps per second of the decorative animations (spins, glints, pulses, pop-ups); pieces and
+    /// everything else move at `fps`.
+    int decorativeFps = 12;
+    RendererMode renderer = RendererMode::Auto;
     std::string title = "Ludo";
 };
 
@@ -46,8 +53,23 @@ public:
     void runFor(double seconds);
     bool closeRequested() const { return closeRequested_; }
 
-    /// Writes the last drawn frame as a PNG; the error text, or empty on success.
+    /// Writes the frame as it stands as a PNG; the error text, or empty on success.
     std::string screenshot(const std::filesystem::path& file);
+
+    enum class Capture {
+        AsShown,   ///< the picture brought up to date the way frames draw it (changed parts only)
+        FullRedraw ///< the whole canvas drawn again first
+    };
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba; ///< rows top to bottom, 4 bytes a pixel
+    };
+    /// The window's pixels (the whole output, letterbox bars included); none when unreadable.
+    std::optional<Picture> capture(Capture how, std::string& error);
+
+    /// Whether the window draws with SDL's software renderer.
+    bool software() const { return software_; }
+    SdlRenderer& painter() { return *painter_; }
 
     /// A screenshot service over this window, for the engine's services.
     std::unique_ptr<engine::ScreenshotService> screenshotService();
@@ -64,6 +86,8 @@ private:
     SdlBackend(engine::Engine& engine, const SdlOptions& options);
     void pumpEvents();
     void draw();
+    /// Shows what the last render drew: the changed rectangles only where the window allows it.
+    void present();
 
     engine::Engine& engine_;
     SdlOptions options_;
@@ -75,8 +99,9 @@ private:
     bool minimised_ = false;
     bool textInput_ = false;
     bool mouseDown_ = false;
-    bool redraw_ = true;            ///< the window needs a full picture (exposed, resized, first frame)
-    std::uint64_t lastPicture_ = 0; ///< digest of the picture on screen
+    bool redraw_ = true; ///< the window needs a full picture (exposed, resized, first frame)
+    bool software_ = false;
+    std::vector<SDL_Rect> windowRects_; ///< scratch: drawn rectangles in window pixels
 };
 
 } // namespace ludo::frontend

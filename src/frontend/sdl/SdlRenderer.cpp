@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include <SDL_image.h>
@@ -86,27 +87,18 @@ Vec2 borderPoint(const LocalRect& r, float a) {
 
 } // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    // The software renderer draws into the window's own surface, which stays as it is between
+    // presents; a GL back buffer does not.
+    keepsPicture_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [k, e] : sprites_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : texts_)
         if (e.texture) SDL_DestroyTexture(e.texture);
-}
-
-void SdlRenderer::draw(engine::Engine& engine) {
-    ++frame_;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    if (auto* scene = engine.scenes().activeScene())
-        for (auto& root : scene->roots())
-            drawObject(*root, {});
-    for (auto& root : engine.scenes().keptScene().roots())
-        drawObject(*root, {});
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    if (frame_ % 120 == 0) evict();
 }
 
 namespace {
@@ -118,78 +110,45 @@ inline void mix(std::uint64_t& h, const void* data, std::size_t n) {
 template <class T> inline void mix(std::uint64_t& h, const T& v) {
     mix(h, &v, sizeof v);
 }
+
+constexpr SDL_Rect kCanvas{0, 0, static_cast<int>(SdlRenderer::kCanvasWidth),
+                           static_cast<int>(SdlRenderer::kCanvasHeight)};
+
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+           a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+long long area(const SDL_Rect& r) {
+    return static_cast<long long>(std::max(0, r.w)) * std::max(0, r.h);
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{};
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
 } // namespace
 
-std::uint64_t SdlRenderer::signature(engine::Engine& engine) const {
-    std::uint64_t h = 1469598103934665603ull;
-    if (auto* scene = engine.scenes().activeScene()) {
-        mix(h, scene);
+void SdlRenderer::build(engine::Engine& engine) {
+    frame_.clear();
+    if (auto* scene = engine.scenes().activeScene())
         for (auto& root : scene->roots())
-            digest(*root, h);
-    }
+            collect(*root, {});
     for (auto& root : engine.scenes().keptScene().roots())
-        digest(*root, h);
-    return h;
+        collect(*root, {});
 }
 
-void SdlRenderer::digest(const engine::GameObject& o, std::uint64_t& h) {
-    const bool active = o.activeSelf();
-    mix(h, &o);
-    mix(h, active);
-    if (!active) return;
-    const engine::Transform& t = o.transform();
-    mix(h, t.localPosition);
-    mix(h, t.localScale);
-    mix(h, t.localRotation);
-    mix(h, t.sizeDelta);
-    mix(h, t.pivot);
-    for (auto& c : o.components()) {
-        const bool on = c->enabled();
-        mix(h, on);
-        if (!on) continue;
-        if (auto* img = dynamic_cast<const engine::Image*>(c.get())) {
-            mix(h, img->sprite.get());
-            mix(h, img->drawColor());
-            mix(h, img->fillAmount());
-            mix(h, img->fillMethod);
-            mix(h, img->fillOrigin);
-            mix(h, img->fillClockwise);
-            mix(h, img->preserveAspect);
-            mix(h, img->cornerRadii);
-        } else if (auto* txt = dynamic_cast<const engine::Text*>(c.get())) {
-            mix(h, txt->text.data(), txt->text.size());
-            mix(h, txt->text.size());
-            mix(h, txt->font.data(), txt->font.size());
-            mix(h, txt->font.size());
-            mix(h, txt->drawColor());
-            mix(h, txt->fontSize);
-            mix(h, txt->fontStyle);
-            mix(h, txt->alignment);
-            mix(h, txt->horizontalOverflow);
-            mix(h, txt->verticalOverflow);
-            mix(h, txt->bestFit);
-        }
-    }
-    mix(h, o.childCount());
-    for (std::size_t i = 0; i < o.childCount(); ++i)
-        digest(*o.child(i), h);
-}
-
-void SdlRenderer::drawObject(engine::GameObject& o, Clip clip) {
+void SdlRenderer::collect(engine::GameObject& o, Clip clip) {
     if (!o.activeSelf()) return;
     const engine::Transform& t = o.transform();
     const Affine2 world = t.worldMatrix();
-
-    if (clip.on)
-        SDL_RenderSetClipRect(renderer_, &clip.rect);
-    else
-        SDL_RenderSetClipRect(renderer_, nullptr);
     for (auto& c : o.components()) {
         if (!c->enabled()) continue;
         if (auto* img = dynamic_cast<const engine::Image*>(c.get()))
-            drawImage(*img, world, t);
+            drawImage(*img, world, t, clip);
         else if (auto* txt = dynamic_cast<const engine::Text*>(c.get()))
-            drawText(*txt, world, t);
+            drawText(*txt, world, t, clip);
     }
 
     // A scroll view's viewport clips everything inside it.
@@ -205,21 +164,243 @@ void SdlRenderer::drawObject(engine::GameObject& o, Clip clip) {
         inner.on = true;
     }
     for (std::size_t i = 0; i < o.childCount(); ++i)
-        drawObject(*o.child(i), inner);
+        collect(*o.child(i), inner);
 }
 
-void SdlRenderer::submit(SDL_Texture* tex, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
-    if (v.empty()) return;
-    SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()),
-                       idx.empty() ? nullptr : idx.data(), static_cast<int>(idx.size()));
+void SdlRenderer::emit(const void* id, SDL_Texture* tex, std::uint64_t texGeneration, const Clip& clip) {
+    if (verts_.empty()) return;
+    Item item;
+    item.id = id;
+    item.texture = tex;
+    item.clip = clip;
+    item.firstVertex = static_cast<std::uint32_t>(frame_.vertices.size());
+    item.vertexCount = static_cast<std::uint32_t>(verts_.size());
+    item.firstIndex = static_cast<std::uint32_t>(frame_.indices.size());
+    item.indexCount = static_cast<std::uint32_t>(indices_.size());
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (const SDL_Vertex& v : verts_) {
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+        minY = std::min(minY, v.position.y);
+        maxY = std::max(maxY, v.position.y);
+    }
+    // One logical unit more on every side covers the pixels a rasteriser touches at the edges.
+    const int x0 = static_cast<int>(std::floor(minX)) - 1, y0 = static_cast<int>(std::floor(minY)) - 1;
+    const int x1 = static_cast<int>(std::ceil(maxX)) + 1, y1 = static_cast<int>(std::ceil(maxY)) + 1;
+    item.bounds = {x0, y0, x1 - x0, y1 - y0};
+    if (clip.on) item.bounds = intersect(item.bounds, clip.rect);
+    std::uint64_t h = 1469598103934665603ull;
+    mix(h, texGeneration);
+    mix(h, clip.on);
+    if (clip.on) mix(h, clip.rect);
+    mix(h, verts_.data(), verts_.size() * sizeof(SDL_Vertex));
+    mix(h, indices_.data(), indices_.size() * sizeof(int));
+    item.digest = h;
+    if (keepsPicture_) classifyQuad(item);
+    frame_.vertices.insert(frame_.vertices.end(), verts_.begin(), verts_.end());
+    frame_.indices.insert(frame_.indices.end(), indices_.begin(), indices_.end());
+    frame_.items.push_back(item);
 }
 
-void SdlRenderer::drawImage(const engine::Image& image, const Affine2& world, const engine::Transform& t) {
+void SdlRenderer::classifyQuad(Item& item) const {
+    // SDL's software renderer takes any two triangles forming an upright rectangle in one colour for a
+    // plain copy of the texture's rectangle: fast, but it drops a quarter turn or a mirror that the
+    // texture coordinates carry, and its stretching copies start their steps where a clip cuts them.
+    // So this picks, for such quads, between an exact copy made here and the triangle path.
+    if (item.vertexCount != 4 || item.indexCount != 6) return;
+    const SDL_Vertex* v = verts_.data();
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    if (!std::equal(indices_.begin(), indices_.end(), kQuad)) return;
+    for (int i = 1; i < 4; ++i) {
+        const SDL_Color a = v[i].color, b = v[0].color;
+        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) return;
+    }
+    // Corners bottom-left, bottom-right, top-right, top-left: upright when the edges are level and plumb.
+    const bool level = v[0].position.y == v[1].position.y && v[2].position.y == v[3].position.y &&
+                       v[0].position.x == v[3].position.x && v[1].position.x == v[2].position.x;
+    const bool quarter = v[0].position.x == v[1].position.x && v[2].position.x == v[3].position.x &&
+                         v[0].position.y == v[3].position.y && v[1].position.y == v[2].position.y;
+    if (!level && !quarter) return;
+    if (!item.texture) {
+        const float x0 = std::min(v[0].position.x, v[2].position.x),
+                    x1 = std::max(v[0].position.x, v[2].position.x);
+        const float y0 = std::min(v[0].position.y, v[2].position.y),
+                    y1 = std::max(v[0].position.y, v[2].position.y);
+        item.upright = true;
+        item.uprightRect = {x0, y0, x1 - x0, y1 - y0};
+        return;
+    }
+    // Facing the viewer the right way up: left to right, bottom below top, texture alike.
+    const bool straight = level && v[0].position.x < v[1].position.x && v[0].position.y > v[3].position.y &&
+                          v[0].tex_coord.x < v[1].tex_coord.x && v[0].tex_coord.y > v[3].tex_coord.y &&
+                          v[0].tex_coord.x == v[3].tex_coord.x && v[0].tex_coord.y == v[1].tex_coord.y;
+    if (!straight) {
+        item.splitTriangles = true;
+        return;
+    }
+    // The whole texture at one texel per window pixel, on the pixel grid: copied exactly here.
+    const bool whole =
+        v[0].tex_coord.x == 0 && v[0].tex_coord.y == 1 && v[2].tex_coord.x == 1 && v[2].tex_coord.y == 0;
+    if (!whole) return;
+    const float x0 = v[0].position.x, y0 = v[3].position.y, w = v[1].position.x - x0,
+                h = v[0].position.y - y0;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(item.texture, nullptr, nullptr, &tw, &th) != 0) return;
+    auto onGrid = [](float f) { return std::abs(f - std::round(f)) < 1e-3f; };
+    if (!onGrid(x0 * sx) || !onGrid(y0 * sy) || !onGrid(w * sx) || !onGrid(h * sy) ||
+        std::lround(w * sx) != tw || std::lround(h * sy) != th)
+        return;
+    item.upright = true;
+    item.uprightRect = {x0, y0, w, h};
+}
+
+void SdlRenderer::changedRects(std::vector<SDL_Rect>& out) {
+    out.clear();
+    auto add = [&](SDL_Rect r) {
+        // A margin for the rounding between logical units and window pixels.
+        r = intersect({r.x - 2, r.y - 2, r.w + 4, r.h + 4}, kCanvas);
+        if (r.w > 0 && r.h > 0) out.push_back(r);
+    };
+    previousAt_.clear();
+    for (std::size_t j = 0; j < previous_.items.size(); ++j)
+        previousAt_.emplace(previous_.items[j].id, j);
+    matched_.assign(previous_.items.size(), 0);
+    // An item is drawn again when it is new, changed, or now drawn before one it used to follow (its
+    // index in the previous frame is below that of an unchanged item drawn before it now).
+    std::size_t highest = 0;
+    bool any = false;
+    for (const Item& item : frame_.items) {
+        auto it = previousAt_.find(item.id);
+        if (it == previousAt_.end() || matched_[it->second]) {
+            add(item.bounds);
+            continue;
+        }
+        const std::size_t j = it->second;
+        matched_[j] = 1;
+        const Item& before = previous_.items[j];
+        if (before.digest != item.digest) {
+            add(before.bounds);
+            add(item.bounds);
+            continue;
+        }
+        if (any && j < highest) {
+            add(item.bounds);
+            continue;
+        }
+        highest = std::max(highest, j);
+        any = true;
+    }
+    for (std::size_t j = 0; j < previous_.items.size(); ++j)
+        if (!matched_[j]) add(previous_.items[j].bounds);
+
+    // Overlapping rectangles are joined, so that no pixel is drawn twice in a frame.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < out.size() && !joined; ++i)
+            for (std::size_t k = i + 1; k < out.size(); ++k)
+                if (overlaps(out[i], out[k])) {
+                    out[i] = unite(out[i], out[k]);
+                    out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+                    joined = true;
+                    break;
+                }
+    }
+}
+
+void SdlRenderer::drawItems(const Frame& f, const SDL_Rect* area) {
+    for (const Item& item : f.items) {
+        SDL_Rect clip{};
+        if (area) {
+            if (!overlaps(item.bounds, *area)) continue;
+            clip = item.clip.on ? intersect(item.clip.rect, *area) : *area;
+            if (clip.w <= 0 || clip.h <= 0) continue;
+            SDL_RenderSetClipRect(renderer_, &clip);
+        } else if (item.clip.on) {
+            if (item.clip.rect.w <= 0 || item.clip.rect.h <= 0) continue;
+            SDL_RenderSetClipRect(renderer_, &item.clip.rect);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+        if (item.upright) {
+            const SDL_Color c = f.vertices[item.firstVertex].color;
+            if (item.texture) {
+                SDL_SetTextureColorMod(item.texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(item.texture, c.a);
+                SDL_RenderCopyF(renderer_, item.texture, nullptr, &item.uprightRect);
+                SDL_SetTextureColorMod(item.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(item.texture, 255);
+            } else {
+                SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRectF(renderer_, &item.uprightRect);
+            }
+            continue;
+        }
+        if (item.splitTriangles) {
+            // One triangle a call: the pair would be taken for a plain copy.
+            for (std::uint32_t k = 0; k < item.indexCount; k += 3)
+                SDL_RenderGeometry(renderer_, item.texture, f.vertices.data() + item.firstVertex,
+                                   static_cast<int>(item.vertexCount), f.indices.data() + item.firstIndex + k,
+                                   3);
+            continue;
+        }
+        SDL_RenderGeometry(renderer_, item.texture, f.vertices.data() + item.firstVertex,
+                           static_cast<int>(item.vertexCount), f.indices.data() + item.firstIndex,
+                           static_cast<int>(item.indexCount));
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool SdlRenderer::render(engine::Engine& engine, Redraw mode) {
+    ++frameNumber_;
+    build(engine);
+    bool full = mode == Redraw::Full || !havePrevious_;
+    if (!full) {
+        changedRects(drawn_);
+        if (drawn_.empty()) {
+            // Nothing changed: the picture on screen is this frame's already.
+            lastFull_ = false;
+            std::swap(frame_, previous_);
+            if (frameNumber_ % 120 == 0) evict();
+            return false;
+        }
+        long long changed = 0;
+        for (const SDL_Rect& r : drawn_)
+            changed += area(r);
+        // Past three quarters of the canvas, one pass over everything is cheaper than clipped ones.
+        full = !keepsPicture_ || changed * 4 > area(kCanvas) * 3;
+    }
+    if (full) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+        drawItems(frame_, nullptr);
+        drawn_.assign(1, kCanvas);
+    } else {
+        for (const SDL_Rect& r : drawn_) {
+            SDL_RenderSetClipRect(renderer_, &r);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &r);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            drawItems(frame_, &r);
+        }
+    }
+    lastFull_ = full;
+    std::swap(frame_, previous_);
+    havePrevious_ = true;
+    if (frameNumber_ % 120 == 0) evict();
+    return true;
+}
+
+void SdlRenderer::drawImage(const engine::Image& image, const Affine2& world, const engine::Transform& t,
+                            const Clip& clip) {
     const Color colour = image.drawColor();
     if (colour.a <= 0.0f) return;
     const SDL_Color col = toSdl(colour);
-    SDL_Texture* tex = image.sprite ? spriteTexture(image.sprite) : nullptr;
-    if (image.sprite && !tex) return; // a sprite that cannot be shown draws nothing, not a block
+    const TextureRef tex = image.sprite ? spriteTexture(image.sprite) : TextureRef{};
+    if (image.sprite && !tex.texture) return; // a sprite that cannot be shown draws nothing, not a block
 
     LocalRect r = rectOf(t);
     if (image.preserveAspect && image.sprite && image.sprite->width > 0 && image.sprite->height > 0) {
@@ -329,10 +510,11 @@ void SdlRenderer::drawImage(const engine::Image& image, const Affine2& world, co
     } else {
         quad(r);
     }
-    submit(tex, verts_, indices_);
+    emit(&image, tex.texture, tex.generation, clip);
 }
 
-void SdlRenderer::drawText(const engine::Text& text, const Affine2& world, const engine::Transform& t) {
+void SdlRenderer::drawText(const engine::Text& text, const Affine2& world, const engine::Transform& t,
+                           const Clip& clip) {
     if (text.text.empty()) return;
     const Color colour = text.drawColor();
     if (colour.a <= 0.0f) return;
@@ -372,8 +554,7 @@ void SdlRenderer::drawText(const engine::Text& text, const Affine2& world, const
     v(left + w, bottom, 1, vMax);
     v(left, bottom, 0, vMax);
     indices_ = {0, 1, 2, 0, 2, 3};
-    SDL_SetTextureColorMod(entry->texture, 255, 255, 255);
-    submit(entry->texture, verts_, indices_);
+    emit(&text, entry->texture, entry->generation, clip);
 }
 
 float SdlRenderer::outputScale() const {
@@ -383,14 +564,14 @@ float SdlRenderer::outputScale() const {
     return std::clamp(s, 0.125f, 4.0f);
 }
 
-SDL_Texture* SdlRenderer::spriteTexture(const engine::SpritePtr& sprite) {
+SdlRenderer::TextureRef SdlRenderer::spriteTexture(const engine::SpritePtr& sprite) {
     const float scale = sprite->rgba.empty() && !sprite->file.empty() ? outputScale() : 1.0f;
     auto it = sprites_.find(sprite.get());
     if (it != sprites_.end()) {
         // Vector art drawn at another window size is rasterised again at the new size.
         if (!it->second.owner.expired() && std::abs(it->second.scale - scale) < 0.01f) {
-            it->second.lastUsed = frame_;
-            return it->second.texture;
+            it->second.lastUsed = frameNumber_;
+            return {it->second.texture, it->second.generation};
         }
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         sprites_.erase(it);
@@ -426,17 +607,19 @@ SDL_Texture* SdlRenderer::spriteTexture(const engine::SpritePtr& sprite) {
         if (!tex) engine::Log::warn("cannot draw picture {}: {}", sprite->file, IMG_GetError());
     }
     if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    sprites_[sprite.get()] = {sprite, tex, frame_, scale};
-    return tex;
+    const std::uint64_t generation = ++generations_;
+    sprites_[sprite.get()] = {sprite, tex, frameNumber_, scale, generation};
+    return {tex, generation};
 }
 
 SdlRenderer::TextEntry* SdlRenderer::textTexture(const TextKey& key) {
     if (auto it = texts_.find(key); it != texts_.end()) {
-        it->second.lastUsed = frame_;
+        it->second.lastUsed = frameNumber_;
         return &it->second;
     }
     TextEntry entry;
-    entry.lastUsed = frame_;
+    entry.lastUsed = frameNumber_;
+    entry.generation = ++generations_;
     if (TTF_Font* font = fonts_.forText(key.text, key.font, key.size, key.bold)) {
         TTF_SetFontWrappedAlign(font, key.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                       : key.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
@@ -456,7 +639,7 @@ SdlRenderer::TextEntry* SdlRenderer::textTexture(const TextKey& key) {
 
 void SdlRenderer::evict() {
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
+        if (frameNumber_ - it->second.lastUsed > kEvictAfterFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
         } else {
@@ -464,7 +647,7 @@ void SdlRenderer::evict() {
         }
     }
     for (auto it = sprites_.begin(); it != sprites_.end();) {
-        if (it->second.owner.expired() || frame_ - it->second.lastUsed > kEvictAfterFrames) {
+        if (it->second.owner.expired() || frameNumber_ - it->second.lastUsed > kEvictAfterFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = sprites_.erase(it);
         } else {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -35,12 +36,24 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    /// Clears and draws every active object; the caller presents.
-    void draw(engine::Engine& engine);
+    enum class Redraw {
+        Changed, ///< only the rectangles where the picture changed since the last render
+        Full,    ///< the whole canvas
+    };
 
-    /// A digest of everything draw() would put on screen (objects, transforms, widget state); equal
-    /// digests mean an identical picture, so the window can skip redrawing a still screen.
-    std::uint64_t signature(engine::Engine& engine) const;
+    /// Brings the picture up to date with the tree (active scene, then the kept objects on top).
+    /// With Changed, a still tree draws nothing, and on a renderer that keeps its picture between
+    /// presents (the software one) only the rectangles of what moved, appeared, disappeared or
+    /// changed order are drawn again; other renderers draw the whole canvas when anything changed.
+    /// Returns whether anything was drawn; the caller presents. The pixels are those of a full draw.
+    bool render(engine::Engine& engine, Redraw mode = Redraw::Changed);
+
+    /// The rectangles (logical units) drawn by the last render(); the whole canvas after a full one.
+    const std::vector<SDL_Rect>& drawnRects() const { return drawn_; }
+    /// Whether the last render() drew the whole canvas.
+    bool lastWasFull() const { return lastFull_; }
+    /// Whether the renderer keeps its picture between presents, so that parts can be drawn again.
+    bool keepsPicture() const { return keepsPicture_; }
 
     /// Canvas point of a window pixel (after the logical-size mapping SDL applies to mouse events).
     static engine::Vec2 toCanvas(float logicalX, float logicalY) {
@@ -65,33 +78,83 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         std::uint64_t lastUsed = 0;
+        std::uint64_t generation = 0; ///< unique per texture made, so a reused address never passes for it
     };
     struct SpriteEntry {
         std::weak_ptr<const engine::Sprite> owner;
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
         float scale = 1; ///< pixels per canvas unit the vector art was rasterised at
+        std::uint64_t generation = 0;
     };
     /// Window pixels per canvas unit: vector art is rasterised at the size it is shown.
     float outputScale() const;
 
-    void drawObject(engine::GameObject& o, Clip clip);
-    static void digest(const engine::GameObject& o, std::uint64_t& h);
-    void drawImage(const engine::Image& image, const engine::Affine2& world, const engine::Transform& t);
-    void drawText(const engine::Text& text, const engine::Affine2& world, const engine::Transform& t);
-    SDL_Texture* spriteTexture(const engine::SpritePtr& sprite);
+    /// One textured triangle list of the frame, in draw order.
+    struct Item {
+        const void* id = nullptr; ///< the widget that made it
+        SDL_Texture* texture = nullptr;
+        std::uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        Clip clip;
+        SDL_Rect bounds{};        ///< logical pixels it may touch (inside its clip)
+        std::uint64_t digest = 0; ///< of everything that decides its pixels
+        // Software renderer: a whole picture (or plain colour) standing upright is copied as a
+        // rectangle, far faster than the per-pixel triangle path; a turned or mirrored rectangle is
+        // drawn a triangle at a time.
+        bool upright = false;
+        SDL_FRect uprightRect{}; ///< logical units
+        bool splitTriangles = false;
+    };
+    struct Frame {
+        std::vector<Item> items;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        void clear() {
+            items.clear();
+            vertices.clear();
+            indices.clear();
+        }
+    };
+
+    /// Fills `frame_` with the tree's geometry.
+    void build(engine::Engine& engine);
+    void collect(engine::GameObject& o, Clip clip);
+    void drawImage(const engine::Image& image, const engine::Affine2& world, const engine::Transform& t,
+                   const Clip& clip);
+    void drawText(const engine::Text& text, const engine::Affine2& world, const engine::Transform& t,
+                  const Clip& clip);
+    /// Adds the scratch geometry as an item of the frame.
+    void emit(const void* id, SDL_Texture* tex, std::uint64_t texGeneration, const Clip& clip);
+    /// Marks how the software renderer draws an item that is a rectangle on the screen.
+    void classifyQuad(Item& item) const;
+    /// Where the frame differs from the previous one (logical rectangles, merged).
+    void changedRects(std::vector<SDL_Rect>& out);
+    void drawItems(const Frame& f, const SDL_Rect* area);
+    struct TextureRef {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t generation = 0;
+    };
+    TextureRef spriteTexture(const engine::SpritePtr& sprite);
     TextEntry* textTexture(const TextKey& key);
-    void submit(SDL_Texture* tex, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
     void evict();
 
     SDL_Renderer* renderer_;
     SdlFonts fonts_;
     std::map<const engine::Sprite*, SpriteEntry> sprites_;
     std::map<TextKey, TextEntry> texts_;
-    std::uint64_t frame_ = 0;
+    std::uint64_t frameNumber_ = 0;
+    std::uint64_t generations_ = 0;
+    bool keepsPicture_ = false;
+    bool lastFull_ = false;
+    Frame frame_, previous_;
+    bool havePrevious_ = false;
+    std::vector<SDL_Rect> drawn_;
     // Scratch buffers reused every frame so that an idle frame allocates nothing.
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;
+    std::unordered_map<const void*, std::size_t> previousAt_;
+    std::vector<std::uint8_t> matched_;
+    std::vector<std::size_t> order_;
 };
 
 } // namespace ludo::frontend
