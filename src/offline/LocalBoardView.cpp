@@ -274,6 +274,7 @@ void LocalBoardView::diceTurn() {
     setActive(v->numbreDiceHolder, true);
     if (v->diseSpriteHolderr) v->diseSpriteHolderr->setInteractable(true);
     if (v->colorBox) b->startBlink(*v->colorBox);
+    b->showTurnOf(v, !(againstComputer() && i != 0));
 
     if (againstComputer() && i != 0) {
         (void)invoke([this] { callBotDiceClick(); }, botRollSeconds);
@@ -328,6 +329,7 @@ void LocalBoardView::rollShown(PlayerView& shown) {
     BoardView* b = board();
     if (!b || seat(tmpPlayerIndex) != &shown) return;
     if (numberOfFalse == rules::kPinsPerPlayer || changeDiceTrun == rules::kPinsPerPlayer) {
+        shown.showNoMove();
         (void)invoke(
             [this] {
                 if (BoardView* bv = board()) bv->AgainDiceTrunOnReachDestination = 0;
@@ -423,7 +425,10 @@ void LocalBoardView::placeMarks() {
 
 void LocalBoardView::showWinScreen() {
     BoardView* b = board();
-    if (b) b->killBlink();
+    if (b) {
+        b->killBlink();
+        b->showTurnOf(nullptr, false);
+    }
     cancelInvokes();
     if (auto* win = match::CongratulationView::instance)
         win->showForLocalPlayer(game_.state().config.seats, gamePlayer.PLAYER);

@@ -32,6 +32,11 @@ void buildSeats(BoardView& board) {
         const bool top = i == 1 || i == 2;
 
         decor(child(place, "RingTrack", -150, 0, 196, 196), "Ui/ring-track");
+        // The halo of the seat whose turn it is; the set-up puts it under the colour box.
+        GameObject& glow = child(place, "turnGlow", -150, 0, 300, 300);
+        decor(glow, "Pins/glow", kGold);
+        glow.setActive(false);
+        seat.turnGlow = &glow;
         GameObject& ring = child(place, "timeFinishImage", -150, 0, 196, 196);
         seat.timeFinishImage = &decor(ring, "Ui/ring");
         seat.timeFinishImage->fillMethod = engine::FillMethod::Radial360;
@@ -46,6 +51,9 @@ void buildSeats(BoardView& board) {
         decor(searching, "Ui/searching");
         searching.setActive(false);
         seat.searchingImages = &searching;
+        GameObject& veil = child(place, "idleShade", -150, 0, 200, 200);
+        seat.idleShade = &decor(veil, "", Color{0, 0, 0, BoardView::idleShadeAlpha});
+        veil.setActive(false);
         // Under the picture on every seat: above the top seats sits the top bar.
         seat.playerName = &text(child(place, "playerName", -150, -126, 300, 48), "", 34);
         seat.playerName->fontStyle = engine::FontStyle::Bold;
@@ -64,6 +72,19 @@ void buildSeats(BoardView& board) {
         seat.rollingDiceAnim = &rolling;
         for (std::size_t f = 0; f < faces.size(); ++f)
             seat.numberDiceImages[f] = engine::Resources::instance().sprite(faces[f]);
+        seat.readyDiceImage = engine::Resources::instance().sprite("Dice/ready");
+        // Between the dice and the board: the pointer at a dice that waits for a tap, and, once the
+        // tap is taken, the note that a roll moves nothing.
+        const float towardsBoard = top ? -128.0f : 128.0f;
+        GameObject& hint = child(place, "tapHint", 45, towardsBoard, 64, 64);
+        decor(hint, "Ui/pointer").gameObject().transform().localRotation = top ? 180.0f : 0.0f;
+        hint.setActive(false);
+        seat.tapHint = &hint;
+        GameObject& noMove = child(place, "noMove", 45, towardsBoard, 250, 66);
+        image(noMove, "Ui/panel-light", {.color = Color::rgba8(27, 36, 64, 235), .taps = false});
+        text(child(noMove, "Text", 0, 0, 240, 60), "No move", 38, {.bold = true});
+        noMove.setActive(false);
+        seat.noMovePanel = &noMove;
 
         for (int k = 0; k < 3; ++k)
             seat.skipTrunImage.push_back(
