@@ -20,6 +20,7 @@
 #include "match/DisconnectView.hpp"
 #include "match/LayersMaintain.hpp"
 #include "match/LoseView.hpp"
+#include "match/NameLine.hpp"
 #include "match/PlayerView.hpp"
 #include "match/RequirePlayerNotFoundView.hpp"
 #include "match/ResultRows.hpp"
@@ -910,7 +911,7 @@ void BoardView::updatePlayers(const PvObject& param) {
         Seat& seat = playerViews[static_cast<std::size_t>((p.pos - local + colorCount) % colorCount)];
         PlayerView* v = seat.view;
         if (!v) continue;
-        if (v->playerName) v->playerName->text = p.name;
+        if (v->playerName) showNameLine(*v->playerName, p.name);
         v->userName = p.userName;
         v->diceTrunForSkip = false;
         v->noOfSkip = skipCount(p.noOfSkipTurn);

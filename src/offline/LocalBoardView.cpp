@@ -1,5 +1,6 @@
 #include "offline/LocalBoardView.hpp"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <variant>
@@ -14,11 +15,14 @@
 #include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "match/CongratulationView.hpp"
+#include "match/NameLine.hpp"
 #include "match/PinView.hpp"
 #include "match/PlayerView.hpp"
+#include "model/Application.hpp"
 #include "model/Constants.hpp"
 #include "model/RecordCodec.hpp"
 #include "offline/Bot.hpp"
+#include "offline/LocalPlayerForSingleView.hpp"
 #include "offline/rules/Rules.hpp"
 #include "services/AdManager.hpp"
 #include "ui/SoundManager.hpp"
@@ -232,14 +236,11 @@ void LocalBoardView::offlineUpdatePlayers(const PvObject& param) {
         engine::Log::warn("LocalBoardView: seat refresh could not be read; seats unchanged");
         return;
     }
-    const bool twoSeats = b->noOfPlayerActiveForLocalPlayer == 2 && !teamUp();
     for (const auto& p : decoded->PLAYER) {
         PlayerView* v = seat(p.pos);
         if (!v) continue;
         v->userName = p.userName;
-        std::string shown = p.userName;
-        if (twoSeats && p.pos == 2) shown = againstComputer() ? "Computer" : "Player 2";
-        if (v->playerName) v->playerName->text = shown;
+        if (v->playerName) match::showNameLine(*v->playerName, seatName(p.pos));
         for (std::size_t k = 0; k < p.pins.size() && k < v->pinViewList.size(); ++k) {
             PinView* pin = v->pinViewList[k];
             if (!pin) continue;
@@ -248,6 +249,28 @@ void LocalBoardView::offlineUpdatePlayers(const PvObject& param) {
             b->placePin(*pin);
         }
     }
+}
+
+std::string LocalBoardView::seatName(int pos) const {
+    const BoardView* b = board();
+    const int seats = teamUp() ? 4 : (b ? b->noOfPlayerActiveForLocalPlayer : 2);
+    // Seats in play, in seat order: two players sit opposite each other.
+    std::vector<int> inPlay = seats == 2   ? std::vector<int>{0, 2}
+                              : seats == 3 ? std::vector<int>{0, 1, 2}
+                                           : std::vector<int>{0, 1, 2, 3};
+    const auto it = std::find(inPlay.begin(), inPlay.end(), pos);
+    if (it == inPlay.end()) return {};
+    const int number = static_cast<int>(it - inPlay.begin()) + 1;
+    if (againstComputer()) {
+        if (pos == 0) {
+            const auto& user = LudoGame::Application::user;
+            return user && !user->fullName.empty() ? user->fullName : std::string("You");
+        }
+        return seats == 2 ? std::string("Computer") : "Computer " + std::to_string(number - 1);
+    }
+    const std::string typed =
+        engine::Prefs::instance().getString(LocalPlayerForSingleView::nameKey(number), "");
+    return typed.empty() ? "Player " + std::to_string(number) : typed;
 }
 
 void LocalBoardView::diceTurnControl() {
@@ -430,8 +453,13 @@ void LocalBoardView::showWinScreen() {
         b->showTurnOf(nullptr, false);
     }
     cancelInvokes();
-    if (auto* win = match::CongratulationView::instance)
+    if (auto* win = match::CongratulationView::instance) {
+        for (int i = 0; i < 4; ++i)
+            win->localSeats.names[static_cast<std::size_t>(i)] = seatName(i);
+        win->localSeats.againstComputer = againstComputer();
+        win->localSeats.teamUp = teamUp();
         win->showForLocalPlayer(game_.state().config.seats, gamePlayer.PLAYER);
+    }
 }
 
 // --- leaving ---------------------------------------------------------------------------------------------

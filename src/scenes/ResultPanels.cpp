@@ -26,7 +26,7 @@ namespace {
 
 /// One result row: picture, name and result text.
 void resultRow(GameObject& panel, int i, float y, std::vector<GameObject*>& rows, std::vector<Image*>& images,
-               std::vector<Text*>& names, std::vector<Text*>& chips) {
+               std::vector<Text*>& names, std::vector<Text*>& chips, std::vector<Text*>& seatNames) {
     GameObject& row = child(panel, "Row" + std::to_string(i), 0, y, 860, 150);
     decor(row, "Ui/panel-light", Color::rgba8(255, 255, 255, 235));
     images.push_back(&decor(child(row, "playersImage", -330, 0, 120, 120), "Avtar/default-user"));
@@ -35,12 +35,16 @@ void resultRow(GameObject& panel, int i, float y, std::vector<GameObject*>& rows
     chips.push_back(&text(child(row, "playersChips", 300, 0, 220, 80), "", 46,
                           {.alignment = TextAnchor::MiddleRight, .color = kGreen}));
     chips.back()->fontStyle = engine::FontStyle::Bold;
+    // Offline the name text holds the place number; the seat's name stands beside it.
+    seatNames.push_back(&text(child(row, "seatName", -20, 0, 340, 80), "", 44,
+                              {.alignment = TextAnchor::MiddleLeft, .color = kInk, .bold = true}));
     row.setActive(false);
     rows.push_back(&row);
 }
 
 template <class View>
-View& resultScreen(GameObject& canvas, const char* name, const char* title, const char* art) {
+View& resultScreen(GameObject& canvas, const char* name, const char* title, const char* art,
+                   std::vector<Text*>& seatNames) {
     GameObject& root = child(canvas, name, 0, 0, 1080, 1920);
     shade(root, 0.7f);
     auto& view = root.addComponent<View>();
@@ -51,7 +55,7 @@ View& resultScreen(GameObject& canvas, const char* name, const char* title, cons
     float y = 240;
     for (int i = 0; i < 4; ++i, y -= 170)
         resultRow(panel, i, y, view.noOfPlayersWinPanel, view.playersImage, view.playersName,
-                  view.playersChips);
+                  view.playersChips, seatNames);
     view.backButton =
         &labelButton(panel, "BackButton", "Ui/button-green", "Lobby", 0, -540, 460, 130, matchButton());
     root.setActive(false);
@@ -61,9 +65,16 @@ View& resultScreen(GameObject& canvas, const char* name, const char* title, cons
 } // namespace
 
 match::CongratulationView& buildCongratulationPanel(GameObject& canvas) {
+    std::vector<Text*> seatNames;
     auto& win = resultScreen<match::CongratulationView>(canvas, "CongratulationView", "Congratulations!",
-                                                        "Ui/trophy");
+                                                        "Ui/trophy", seatNames);
+    win.playersSeatName = seatNames;
     GameObject& popUp = *win.gameObject().find("popUp");
+    win.titleText = popUp.find("Title")->getComponent<Text>();
+    win.art = popUp.find("Art")->getComponent<Image>();
+    win.playAgainButton = &labelButton(popUp, "PlayAgainButton", "Ui/button-blue", "Play again", 225, -540,
+                                       400, 130, matchButton());
+    win.playAgainButton->gameObject().setActive(false);
     GameObject& rays = child(popUp, "particle1", 0, 560, 420, 420);
     decor(rays, "Ui/rays", Color::rgba8(255, 200, 61, 160));
     rays.setAsFirstSibling();
@@ -80,7 +91,8 @@ match::CongratulationView& buildCongratulationPanel(GameObject& canvas) {
 }
 
 match::LoseView& buildLosePanel(GameObject& canvas) {
-    return resultScreen<match::LoseView>(canvas, "LoseView", "Better luck next time", "Ui/coins");
+    std::vector<Text*> seatNames;
+    return resultScreen<match::LoseView>(canvas, "LoseView", "Better luck next time", "Ui/coins", seatNames);
 }
 
 } // namespace ludo::scenes

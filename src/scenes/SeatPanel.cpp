@@ -55,7 +55,7 @@ void buildSeats(BoardView& board) {
         seat.idleShade = &decor(veil, "", Color{0, 0, 0, BoardView::idleShadeAlpha});
         veil.setActive(false);
         // Under the picture on every seat: above the top seats sits the top bar.
-        seat.playerName = &text(child(place, "playerName", -150, -126, 300, 48), "", 34);
+        seat.playerName = &text(child(place, "playerName", -150, -126, 300, 48), "", 36);
         seat.playerName->fontStyle = engine::FontStyle::Bold;
 
         GameObject& dice = child(place, "diseSpriteHolderr", 45, 0, 150, 150);

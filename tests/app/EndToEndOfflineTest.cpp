@@ -176,7 +176,12 @@ TEST(EndToEndOfflineTest, AgainstTheComputerTheOtherSeatsPlayThenTheExitPanelLea
     for (const auto& [name, path] : piecePaths(d))
         start[name] = position(d, path);
     ASSERT_EQ(start.size(), 16u);
-    EXPECT_EQ(d.get(std::string(kBoard) + "Seats/PlayerView0/playerName").at("text"), "A");
+    // The user is "You", the computers are named as such, by number.
+    const std::vector<std::string> names{"You", "Computer 1", "Computer 2", "Computer 3"};
+    for (int seat = 0; seat < 4; ++seat)
+        EXPECT_EQ(
+            d.get(std::string(kBoard) + "Seats/PlayerView" + std::to_string(seat) + "/playerName").at("text"),
+            names[static_cast<std::size_t>(seat)].c_str());
 
     const std::string userDice = std::string(kBoard) + "Seats/PlayerView0/diseSpriteHolderr";
     int userRolls = 0;

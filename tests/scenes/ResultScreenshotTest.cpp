@@ -14,6 +14,7 @@
 #include "match/CongratulationView.hpp"
 #include "match/LoseView.hpp"
 #include "model/Application.hpp"
+#include "offline/LocalBoardView.hpp"
 #include "scenes/BoardFixture.hpp"
 
 #ifdef LUDO_HAVE_SDL
@@ -28,6 +29,15 @@ using Status = Player::PlayerStatus;
 
 class ResultScreenshotTest : public BoardFixture {
 protected:
+    /// What the offline engine tells the result screen before it opens.
+    static void nameSeats(bool againstComputer) {
+        auto* win = ludo::match::CongratulationView::instance;
+        auto* local = ludo::offline::LocalBoardView::instance;
+        if (!win || !local) return;
+        for (int i = 0; i < 4; ++i)
+            win->localSeats.names[static_cast<std::size_t>(i)] = local->seatName(i);
+        win->localSeats.againstComputer = againstComputer;
+    }
     static Player seat(const std::string& name, int pos, Status status, int winPos) {
         Player p;
         p.userName = name;
@@ -74,6 +84,7 @@ TEST_F(ResultScreenshotTest, OfflineAndOnlineResults) {
     engine_->advance(1.0);
     std::vector<Player> lost{seat("A", 0, Status::ACTIVE, 0), seat("B", 1, Status::ACTIVE, 0),
                              seat("C", 2, Status::WINNER, 1), seat("D", 3, Status::ACTIVE, 0)};
+    nameSeats(true);
     ludo::match::CongratulationView::instance->showForLocalPlayer(2, lost);
     take("computer-loss");
 
@@ -83,6 +94,7 @@ TEST_F(ResultScreenshotTest, OfflineAndOnlineResults) {
     engine_->advance(1.0);
     std::vector<Player> three{seat("A", 0, Status::WINNER, 2), seat("B", 1, Status::WINNER, 1),
                               seat("C", 2, Status::ACTIVE, 0), seat("D", 3, Status::ACTIVE, 0)};
+    nameSeats(false);
     ludo::match::CongratulationView::instance->showForLocalPlayer(3, three);
     take("pass-and-play");
 
