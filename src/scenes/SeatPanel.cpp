@@ -97,7 +97,7 @@ void buildSeats(BoardView& board) {
         GameObject& bubble =
             child(place, "chatTextShowImage", top ? 100.0f : 40.0f, top ? -150 : 150, 300, 140);
         decor(bubble, "Ui/bubble");
-        seat.chatText = &text(child(bubble, "chatText", 0, 10, 280, 100), "", 32, {.color = kInk});
+        seat.chatText = &text(child(bubble, "chatText", 0, 10, 280, 100), "", 36, {.color = kInk});
         bubble.setActive(false);
         seat.chatTextShowImage = &bubble;
 
