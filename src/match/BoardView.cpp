@@ -746,6 +746,9 @@ void BoardView::update() {
         loadLobby();
     } else if (exitPanel && !exitPanel->activeSelf()) {
         exitPanel->setActive(true);
+    } else if (exitPanel) {
+        // A second back key closes the question again.
+        exitPanel->setActive(false);
     }
 }
 

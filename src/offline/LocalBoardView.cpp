@@ -118,6 +118,9 @@ void LocalBoardView::hookBoard() {
         if (win && win->gameObject().activeInHierarchy()) {
             if (sound()) sound()->buttonClickMusic();
             loadLobby();
+        } else if (exitPanel && exitPanel->activeSelf()) {
+            // A second back key closes the question again.
+            noButtonClick();
         } else {
             backButtonClick();
         }
@@ -186,6 +189,10 @@ void LocalBoardView::setlocalBoardInBegain() {
         }
         // No accounts offline: the colour's picture stands in for the avatar.
         setActive(v->localPlayerImage, true);
+        // Nobody to chat with and no turn timer on one device.
+        setActive(v->gift, false);
+        for (engine::Image* mark : v->skipTrunImage)
+            setActive(mark, false);
     }
 
     prefs.setInt(Constants::PKeys::ONLINE_PLAYER, 0);
