@@ -19,10 +19,13 @@ void PrivateTablePlayerShareView::awake() {
 void PrivateTablePlayerShareView::clear() {
     if (fullName) fullName->text.clear();
     if (playerImage) playerImage->gameObject().setActive(false);
+    if (shareButton) shareButton->gameObject().setActive(true);
 }
 
 void PrivateTablePlayerShareView::fill(const std::string& name, const std::string& image) {
     if (fullName) fullName->text = name;
+    // Somebody sits here: the invitation is done.
+    if (shareButton) shareButton->gameObject().setActive(false);
     if (!playerImage) return;
     playerImage->gameObject().setActive(true);
     if (image.find("http://") != std::string::npos || image.find("https://") != std::string::npos)

@@ -12,6 +12,7 @@
 #include "engine/services/AdService.hpp"
 #include "engine/services/AnalyticsService.hpp"
 #include "engine/services/AudioService.hpp"
+#include "engine/services/ClipboardService.hpp"
 #include "engine/services/DeepLinkService.hpp"
 #include "engine/services/DeviceInfo.hpp"
 #include "engine/services/ImagePickerService.hpp"
@@ -43,6 +44,7 @@ struct Services {
     std::unique_ptr<ReviewService> review;
     std::unique_ptr<WebViewService> webView;
     std::unique_ptr<DeepLinkService> deepLinks;
+    std::unique_ptr<ClipboardService> clipboard;
 
     /// Supplies every member that is still empty.
     using Filler = void (*)(Services&);
