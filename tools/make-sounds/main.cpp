@@ -95,8 +95,8 @@ Clip music() {
     constexpr double beat = 60.0 / 96;
     constexpr double bar = 4 * beat;
     // Chords as three notes (Hz) around middle C; I vi IV V and its relatives in C major.
-    const double C[3] = {262, 330, 392}, Am[3] = {220, 262, 330}, F[3] = {175, 220, 262}, G[3] = {196, 247, 294},
-                 Em[3] = {165, 196, 247}, Dm[3] = {147, 175, 220};
+    const double C[3] = {262, 330, 392}, Am[3] = {220, 262, 330}, F[3] = {175, 220, 262},
+                 G[3] = {196, 247, 294}, Em[3] = {165, 196, 247}, Dm[3] = {147, 175, 220};
     using Chord = const double*;
     const std::vector<Chord> bars{// A: the opening, plain arpeggios
                                   C, Am, F, G, C, Am, F, G,
@@ -138,7 +138,8 @@ Clip music() {
                 note = std::clamp(note + step(rng), 0, 5);
                 const double len = q == 3 ? beat * 1.5 : beat * 0.9;
                 if (last && q == 3) break;
-                clip.voices.push_back({t0 + q * beat, len, pentatonic[note], pentatonic[note], 0.07, 0.02, 0, 1});
+                clip.voices.push_back(
+                    {t0 + q * beat, len, pentatonic[note], pentatonic[note], 0.07, 0.02, 0, 1});
             }
         }
     }

@@ -1,7 +1,7 @@
 // The synthesised background music, as the tool writes it: long enough not to tire (a minute or
 // more before it repeats), closing its loop in silence so the seam does not click, and never clipped.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
