@@ -124,7 +124,7 @@ void CongratulationView::showForLocalPlayer(std::int32_t noOfPlayers, const std:
     const bool won = !localSeats.againstComputer || heading == "You won!";
     open(won);
     layOutButtons(true);
-    if (titleText) showNameLine(*titleText, heading);
+    if (titleText) titleText->text = heading;
     if (art) art->sprite = engine::Resources::instance().sprite(won ? "Ui/trophy" : "Ui/coins");
     const auto n = static_cast<std::size_t>(std::max(noOfPlayers, 0));
     auto player = [&](std::size_t i) -> const Player* { return i < players.size() ? &players[i] : nullptr; };

@@ -51,7 +51,12 @@ View& resultScreen(GameObject& canvas, const char* name, const char* title, cons
     GameObject& panel = child(root, "popUp", 0, 0, 980, 1340);
     decor(panel, "Ui/panel");
     decor(child(panel, "Art", 0, 560, 200, 200), art);
-    text(child(panel, "Title", 0, 410, 900, 100), title, 64).fontStyle = engine::FontStyle::Bold;
+    // One line that shrinks for a long heading (two typed names and "win!").
+    Text& heading = text(child(panel, "Title", 0, 410, 900, 100), title, 64, {.bold = true});
+    heading.horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    heading.bestFit = true;
+    heading.bestFitMaxSize = 64;
+    heading.bestFitMinSize = 40;
     float y = 240;
     for (int i = 0; i < 4; ++i, y -= 170)
         resultRow(panel, i, y, view.noOfPlayersWinPanel, view.playersImage, view.playersName,
