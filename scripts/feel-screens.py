@@ -37,6 +37,12 @@ BOARD = "BoardCanvas/"
 ask(cmd="waitUntil", property="scene", equals="LobbyScene", timeout=15)
 ask(cmd="advance", seconds=1.0)
 shot("lobby")
+# A button whose screen this build does not hold says so.
+if ask(cmd="click", path=LOBBY + "LobbyView/BottomBar/DailyBonus").get("ok"):
+    ask(cmd="advance", seconds=0.6)
+    shot("missing-screen")
+    ask(cmd="click", path=LOBBY + "MessageView/popUp/Close")
+    ask(cmd="advance", seconds=0.5)
 ask(cmd="click", path=LOBBY + "LobbyView/PassAndPlay")
 ask(cmd="advance", seconds=0.6)
 ask(cmd="click", path=LOBBY + "localPlayerSeclectPanel/popUp/NextButton")
@@ -76,5 +82,8 @@ for _ in range(40):
                 ask(cmd="click", path=path)
                 break
 shot("pieces")
+ask(cmd="click", path=BOARD + "TopBar/infoButton")
+ask(cmd="advance", seconds=0.6)
+shot("info")
 ask(cmd="quit")
 p.wait(timeout=20)
