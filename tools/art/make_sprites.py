@@ -794,10 +794,10 @@ def make_ui():
                  f'{fmt(50 + 60 * math.cos(a1))},{fmt(50 + 60 * math.sin(a1))}" fill="{GOLD_LIGHT}" fill-opacity="0.55"/>\n')
     defs = rad("fade", [(0, GOLD_LIGHT, 0.9), (0.4, GOLD, 0.35), (1, GOLD, 0)])
     # The rays themselves fade out before the picture's edge, so no straight cut shows where it ends.
-    defs += ('<radialGradient id="rayfade" gradientUnits="userSpaceOnUse" cx="50" cy="50" r="50">'
-             f'<stop offset="0" stop-color="{GOLD_LIGHT}" stop-opacity="1"/>'
-             f'<stop offset="0.55" stop-color="{GOLD_LIGHT}" stop-opacity="0.7"/>'
-             f'<stop offset="1" stop-color="{GOLD_LIGHT}" stop-opacity="0"/></radialGradient>\n')
+    defs += ('<radialGradient id="rayfade" gradientUnits="userSpaceOnUse" cx="50%" cy="50%" r="50%">'
+             f'<stop offset="0%" stop-color="{GOLD_LIGHT}" stop-opacity="1"/>'
+             f'<stop offset="55%" stop-color="{GOLD_LIGHT}" stop-opacity="0.7"/>'
+             f'<stop offset="100%" stop-color="{GOLD_LIGHT}" stop-opacity="0"/></radialGradient>\n')
     rays = rays.replace(f'fill="{GOLD_LIGHT}" fill-opacity="0.55"', 'fill="url(#rayfade)" fill-opacity="0.55"')
     write("Ui/rays", 512, 512, rays + circle(50, 50, 50, "url(#fade)"), "light rays behind a winner", vb="0 0 100 100", defs=defs)
     # A pointer at a control that waits for a tap (points down; turn it).
