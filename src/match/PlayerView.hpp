@@ -73,6 +73,8 @@ public:
     /// A dark veil over the box and picture of a seat that waits while another has the turn.
     engine::Image* idleShade = nullptr;
     engine::GameObject* tapHint = nullptr;
+    /// Team play: which pair the seat belongs to ("Team A" or "Team B", in the pair's colour).
+    engine::Text* teamMark = nullptr;
     /// "No move", shown a moment when a roll leaves nothing to move.
     engine::GameObject* noMovePanel = nullptr;
     /// The dice before a roll: no number, so no stale face from the last turn.

@@ -189,6 +189,14 @@ void LocalBoardView::setlocalBoardInBegain() {
         }
         // No accounts offline: the colour's picture stands in for the avatar.
         setActive(v->localPlayerImage, true);
+        // Partners sit opposite each other: seats 0 and 2 against 1 and 3.
+        if (v->teamMark) {
+            const bool first = s.view == seat(0) || s.view == seat(2);
+            v->teamMark->text = first ? "Team A" : "Team B";
+            v->teamMark->color =
+                first ? engine::Color::rgba8(255, 200, 61) : engine::Color::rgba8(120, 200, 255);
+            setActive(v->teamMark, teamUp());
+        }
         // Nobody to chat with and no turn timer on one device.
         setActive(v->gift, false);
         for (engine::Image* mark : v->skipTrunImage)

@@ -80,6 +80,9 @@ void buildSeats(BoardView& board) {
         decor(hint, "Ui/pointer").gameObject().transform().localRotation = top ? 180.0f : 0.0f;
         hint.setActive(false);
         seat.tapHint = &hint;
+        GameObject& team = child(place, "teamMark", 60, -126, 200, 48);
+        seat.teamMark = &text(team, "", 36, {.color = kGold, .bold = true});
+        team.setActive(false);
         GameObject& noMove = child(place, "noMove", 45, towardsBoard, 250, 66);
         image(noMove, "Ui/panel-light", {.color = Color::rgba8(27, 36, 64, 235), .taps = false});
         text(child(noMove, "Text", 0, 0, 240, 60), "No move", 38, {.bold = true});

@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/resources/Resources.hpp"
+#include "engine/storage/Prefs.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
@@ -128,6 +129,25 @@ TEST_F(BoardFeelTest, ARollThatMovesNothingSaysNoMoveForAMoment) {
         return;
     }
     FAIL() << "thirty first rolls were all sixes";
+}
+
+TEST_F(BoardFeelTest, TeamPlayMarksThePairsAndSinglePlayDoesNot) {
+    for (bool teams : {true, false}) {
+        SCOPED_TRACE(teams ? "teams" : "each for themselves");
+        ludo::engine::Prefs::instance().setString("SINGLE_ORTEAM_UP",
+                                                  teams ? "TeamUpplayerToggle" : "singlePlayerToggle");
+        loadBoard("RedPinToggle", "4playerToggle", "LocalPlayerBoard");
+        engine_->advance(1.0);
+        const char* expected[] = {"Team A", "Team B", "Team A", "Team B"};
+        for (int i = 0; i < 4; ++i) {
+            PlayerView& seat = *board().seatView(i);
+            EXPECT_EQ(seat.teamMark->gameObject().activeSelf(), teams) << "seat " << i;
+            if (teams) {
+                EXPECT_EQ(seat.teamMark->text, expected[i]) << "seat " << i;
+            }
+            EXPECT_EQ(seat.playerName->text, "Player " + std::to_string(i + 1));
+        }
+    }
 }
 
 } // namespace
