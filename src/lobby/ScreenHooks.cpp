@@ -71,8 +71,6 @@ std::string_view ScreenHooks::playerName(ScreenHook hook) {
         return "Settings";
     case ScreenHook::ForgatePasswordViewShow:
         return "Password help";
-    case ScreenHook::LocalPlayerForSingleViewShow:
-        return "Pass and play";
     case ScreenHook::DeviceShareViewShareSocialMedia:
         return "Sharing";
     case ScreenHook::LanguageViewShow:
