@@ -38,6 +38,7 @@
 #include "app/WindowHost.hpp"
 #include "frontend/sdl/SdlAudioService.hpp"
 #include "frontend/sdl/SdlBackend.hpp"
+#include "frontend/sdl/SdlClipboardService.hpp"
 #endif
 
 #ifndef LUDO_GENERATED_ASSETS_DIR
@@ -263,6 +264,7 @@ int App::runWindow(engine::Engine& engine) {
     if (!std::filesystem::is_directory(sounds, ec))
         sounds = std::filesystem::path(LUDO_GENERATED_ASSETS_DIR) / "sounds";
     services->audio = std::make_unique<frontend::SdlAudioService>(sounds);
+    services->clipboard = std::make_unique<frontend::SdlClipboardService>();
     // No advert network on the desktop; the service says so and the advert manager logs why.
     services->adverts = std::make_unique<frontend::DesktopAdService>();
     frontend::DesktopWebViewSettings web;

@@ -373,6 +373,11 @@ void LobbyView::update() {
         open(PrivateTablePlayerSeclectPanel) || open(withComputerPlayerSeclectPanel) ||
         open(localPlayerSeclectPanel))
         return;
+    // A second back key closes the exit question again.
+    if (exitPanel && exitPanel->activeInHierarchy()) {
+        noButtonClick();
+        return;
+    }
     backButtonClick();
 }
 
@@ -483,7 +488,7 @@ void LobbyView::onDailyBonus(const net::PvObject& p) {
     auto offer = read<model::BonusResponce>(p);
     if (!offer) return;
     bonusResponce = std::move(*offer);
-    if (bonusResponce.dailyBonus) ScreenHooks::run(ScreenHook::DailyBonusViewShow);
+    if (bonusResponce.dailyBonus) ScreenHooks::run(ScreenHook::DailyBonusViewShow, {}, AskedBy::game);
 }
 
 void LobbyView::onBonusClaim(const net::PvObject& p) {

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "lobby/PrivateTableShareView.hpp"
 #include "lobby/ScreenHooks.hpp"
 #include "model/Constants.hpp"
 #include "session/ServerManager.hpp"
@@ -19,12 +20,17 @@ void PrivateTablePlayerShareView::awake() {
 void PrivateTablePlayerShareView::clear() {
     if (fullName) fullName->text.clear();
     if (playerImage) playerImage->gameObject().setActive(false);
+    if (shareButton) shareButton->gameObject().setActive(true);
+    if (PrivateTableShareView::instance) PrivateTableShareView::instance->updateStart();
 }
 
 void PrivateTablePlayerShareView::fill(const std::string& name, const std::string& image) {
     if (fullName) fullName->text = name;
+    // Somebody sits here: the invitation is done.
+    if (shareButton) shareButton->gameObject().setActive(false);
     if (!playerImage) return;
     playerImage->gameObject().setActive(true);
+    if (PrivateTableShareView::instance) PrivateTableShareView::instance->updateStart();
     if (image.find("http://") != std::string::npos || image.find("https://") != std::string::npos)
         session::ServerManager::loadImage(image, playerImage, nullptr);
     else

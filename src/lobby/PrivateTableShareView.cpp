@@ -78,6 +78,7 @@ void PrivateTableShareView::open(bool host) {
     for (auto* slot : privateTablePlayerShareView)
         if (slot) slot->clear();
     hasPlayerList = false;
+    updateStart();
     const auto& user = LudoGame::Application::user;
     if (!user) return;
     Prefs& prefs = Prefs::instance();
@@ -129,6 +130,27 @@ void PrivateTableShareView::onPlayerList(const net::PvObject& p) {
         if (next >= privateTablePlayerShareView.size()) break;
         if (auto* slot = privateTablePlayerShareView[next++]) slot->fill(player.fullName, player.image);
     }
+    updateStart();
+}
+
+void PrivateTableShareView::updateStart() {
+    if (!startPrivateGame) return;
+    bool someone = false;
+    for (const auto* slot : privateTablePlayerShareView)
+        someone = someone || (slot && slot->filled());
+    // Alone at the table there is nobody to play with yet.
+    startPrivateGame->setInteractable(someone);
+}
+
+void PrivateTableShareView::copyCodeClick() {
+    buttonSound();
+    const std::string code = Prefs::instance().getString(Constants::PKeys::CODE);
+    if (code.empty()) return;
+    auto& clipboard = engine::Services::instance().clipboard;
+    if (clipboard && clipboard->copy(code))
+        showMessage("Code " + code + " copied");
+    else
+        showMessage("The code could not be copied");
 }
 
 void PrivateTableShareView::onCodeExpired(const net::PvObject& p) {

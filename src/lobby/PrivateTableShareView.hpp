@@ -39,6 +39,8 @@ public:
     engine::Text* entryAmount = nullptr;
     engine::Text* createRoomCode = nullptr;
     engine::Button* startPrivateGame = nullptr;
+    /// Beside the code: puts it on the clipboard.
+    engine::Button* copyCodeButton = nullptr;
     engine::GameObject* privatRoomExitPanel = nullptr;
     ClickBindings clicks;
 
@@ -50,6 +52,10 @@ public:
     void showForCreatRoom();
     void showForJoinRoom();
     void hide();
+    /// The copy button: the table's code onto the clipboard, and a word that it is there.
+    void copyCodeClick();
+    /// Start can be pressed once somebody else sits at the table.
+    void updateStart();
     void startGamePrivate();
     void backButtonClick();
     void yesButtonClick();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/Log.hpp"
+#include "ui/MessageView.hpp"
 
 namespace ludo::lobby {
 
@@ -40,16 +41,54 @@ bool ScreenHooks::provided(ScreenHook hook) {
     return slots().contains(hook);
 }
 
-bool ScreenHooks::run(ScreenHook hook, const std::string& argument) {
+bool ScreenHooks::run(ScreenHook hook, const std::string& argument, AskedBy asked) {
     auto it = slots().find(hook);
     if (it == slots().end() || !it->second.action) {
         engine::Log::info("Screen missing: {}", nameOf(hook));
+        // A button the player pressed: tell them, not only the log.
+        if (const auto shown = playerName(hook);
+            asked == AskedBy::player && !shown.empty() && ui::MessageView::instance)
+            ui::MessageView::instance->show(std::string(shown) + " is coming soon");
         return false;
     }
     // A copy: the action may replace or remove its own hook.
     Action action = it->second.action;
     action(argument);
     return true;
+}
+
+std::string_view ScreenHooks::playerName(ScreenHook hook) {
+    switch (hook) {
+    case ScreenHook::ProfileViewShow:
+        return "Your profile";
+    case ScreenHook::DailyBonusViewShow:
+        return "The daily bonus";
+    case ScreenHook::AddCashPanelShow:
+        return "The store";
+    case ScreenHook::LeaderBoardViewShow:
+        return "The leaderboard";
+    case ScreenHook::SettingViewShow:
+        return "Settings";
+    case ScreenHook::ForgatePasswordViewShow:
+        return "Password help";
+    case ScreenHook::DeviceShareViewShareSocialMedia:
+        return "Sharing";
+    case ScreenHook::LanguageViewShow:
+        return "Languages";
+    case ScreenHook::KycViewShow:
+        return "Account checks";
+    case ScreenHook::WithdrawViewShow:
+        return "Withdrawals";
+    case ScreenHook::SupportChatViewShow:
+        return "Support chat";
+    case ScreenHook::LogInPanelShow:
+        return "Sign-in";
+    case ScreenHook::ChangePasswordViewShow:
+        return "Changing the password";
+    default:
+        // Not a button of the player's: the game carries on without it.
+        return {};
+    }
 }
 
 std::string_view ScreenHooks::nameOf(ScreenHook hook) {

@@ -41,6 +41,10 @@ enum class ScreenHook {
     ChangePasswordViewShow,          ///< ChangePasswordView.show()
 };
 
+/// Who wants the screen: the player (a button) is told when it is missing; the game (an offer that
+/// arrived, a check at start) is not.
+enum class AskedBy { player, game };
+
 class ScreenHooks {
 public:
     using Action = std::function<void(const std::string& argument)>;
@@ -50,8 +54,11 @@ public:
     [[nodiscard]] static engine::Subscription provide(ScreenHook hook, Action action);
     /// Whether someone provides the hook now.
     static bool provided(ScreenHook hook);
-    /// Runs the hook with `argument`; false (and one log line) when nobody provides it.
-    static bool run(ScreenHook hook, const std::string& argument = {});
+    /// Runs the hook with `argument`; false (and one log line) when nobody provides it. A screen the
+    /// player opened by a button then also says so in the message dialog.
+    static bool run(ScreenHook hook, const std::string& argument = {}, AskedBy asked = AskedBy::player);
+    /// The screen as the player knows it, for hooks that a player's button runs; empty for the others.
+    static std::string_view playerName(ScreenHook hook);
     /// The screen and operation a hook stands for, as log lines name it.
     static std::string_view nameOf(ScreenHook hook);
 };

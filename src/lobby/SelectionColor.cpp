@@ -455,7 +455,11 @@ void SelectionColor::withComputerPlayerButtonClick() {
 
 void SelectionColor::nextButtonClick() {
     buttonSound();
-    if (ScreenHooks::run(ScreenHook::LocalPlayerForSingleViewShow)) return;
+    if (ScreenHooks::run(ScreenHook::LocalPlayerForSingleViewShow)) {
+        // The players' set-up takes this panel's place rather than opening over it.
+        gameObject().setActive(false);
+        return;
+    }
     // Without the local player entry the names stay the board's defaults; the game is still playable.
     if (ui::SoundManager::instance) ui::SoundManager::instance->stopBackgroundMusic();
     engine::Engine::instance().scenes().loadSceneAsync(Constants::Scene::LOCAL_BOARD_SCENE);

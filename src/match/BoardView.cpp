@@ -22,6 +22,7 @@
 #include "match/DisconnectView.hpp"
 #include "match/LayersMaintain.hpp"
 #include "match/LoseView.hpp"
+#include "match/NameLine.hpp"
 #include "match/PlayerView.hpp"
 #include "match/RequirePlayerNotFoundView.hpp"
 #include "match/ResultRows.hpp"
@@ -235,6 +236,9 @@ void BoardView::setUpOfWholeBoardInBegin() {
             // The scene places the box relative to whichever seat it is handed to.
             box.setParent(seat.place, false);
             box.setAsFirstSibling();
+            // The turn's halo shines from under the box; the resting shade takes the box's outline.
+            if (seat.view && seat.view->turnGlow) seat.view->turnGlow->setAsFirstSibling();
+            if (seat.view && seat.view->idleShade) seat.view->idleShade->sprite = seat.colorBox->sprite;
         }
         if (seat.view) {
             seat.view->diceColor = seat.diceColor;
@@ -352,6 +356,32 @@ void BoardView::combinePinSit(const std::vector<PinView*>& pins) {
         if (n > 1) p->transform().setLocalScale(sharedScale);
         offset -= step;
     }
+    showCount(pins);
+}
+
+void BoardView::showCount(const std::vector<PinView*>& pins) {
+    // More than two on a square overlap too much to count: the topmost piece wears the number.
+    PinView* top = nullptr;
+    int topIndex = -1;
+    for (PinView* p : pins) {
+        if (!p) continue;
+        if (p->countBadge) p->countBadge->setActive(false);
+        // Spread pieces are drawn smaller; their tap area keeps its size on screen.
+        if (p->hitArea) {
+            const float s = p->transform().localScale.x;
+            const float keep = s > 0.01f ? 1.0f / s : 1.0f;
+            p->hitArea->transform().localScale = {keep, keep, 1};
+        }
+        const int index = p->gameObject().siblingIndex();
+        if (index > topIndex) {
+            topIndex = index;
+            top = p;
+        }
+    }
+    if (pins.size() > 2 && top && top->countBadge && top->countText) {
+        top->countText->text = std::to_string(pins.size());
+        top->countBadge->setActive(true);
+    }
 }
 
 void BoardView::setAllPinInCenter(const PinView& pin, const GameObject* square) {
@@ -437,6 +467,7 @@ void BoardView::MoveMent(PinView& pin, std::int32_t steps, const Path& path, con
     }
     resetTimeScales();
     playEffect(&ui::SoundManager::pinMoveMusic);
+    if (pin.countBadge) pin.countBadge->setActive(false);
 
     // The whole walk on one timeline, so that n squares take exactly n steps of time.
     engine::Weak<PinView> mover(pin);
@@ -717,6 +748,9 @@ void BoardView::update() {
         loadLobby();
     } else if (exitPanel && !exitPanel->activeSelf()) {
         exitPanel->setActive(true);
+    } else if (exitPanel) {
+        // A second back key closes the question again.
+        exitPanel->setActive(false);
     }
 }
 
@@ -885,7 +919,7 @@ void BoardView::updatePlayers(const PvObject& param) {
         Seat& seat = playerViews[static_cast<std::size_t>((p.pos - local + colorCount) % colorCount)];
         PlayerView* v = seat.view;
         if (!v) continue;
-        if (v->playerName) v->playerName->text = p.name;
+        if (v->playerName) showNameLine(*v->playerName, p.name);
         v->userName = p.userName;
         v->diceTrunForSkip = false;
         v->noOfSkip = skipCount(p.noOfSkipTurn);
@@ -998,6 +1032,7 @@ void BoardView::diceTurn(const PvObject& param) {
     }
 
     const bool mine = signedInAs(player.userName);
+    showTurnOf(turn, mine);
     if (mine && ui::SoundManager::instance) ui::SoundManager::instance->vibration();
     if (diseSpriteHolder) diseSpriteHolder->setInteractable(mine);
 }
@@ -1036,6 +1071,17 @@ void BoardView::startBlink(engine::Image& box) {
     sequenceBox.setDecorative();
 }
 
+void BoardView::showTurnOf(PlayerView* turn, bool invite) {
+    for (auto& seat : playerViews) {
+        PlayerView* v = seat.view;
+        if (!v) continue;
+        v->showTurn(v == turn, v == turn && invite);
+        // The blink of the turn's box dips to blinkAlpha; the other seats rest under a shade that
+        // dims them further, so the seat whose turn it is is never the dimmest.
+        if (v->idleShade) setActive(v->idleShade, turn && v != turn);
+    }
+}
+
 void BoardView::killBlink() {
     if (sequenceBox) sequenceBox.kill();
     sequenceBox = {};
@@ -1064,6 +1110,11 @@ engine::Routine BoardView::pinTurn(PvObject param) {
     seat->diceTrunForSkip = false;
 
     co_await engine::waitSeconds(markDelaySeconds);
+
+    // The number is on the dice now; a roll that moves nothing says so before the turn passes.
+    const bool anyMovable = std::any_of(data->PLAYER.pins.begin(), data->PLAYER.pins.end(),
+                                        [](const auto& pin) { return pin.moveble; });
+    if (!anyMovable && !data->PLAYER.pins.empty()) seat->showNoMove();
 
     if (!signedInAs(data->PLAYER.userName)) co_return;
     if (diseSpriteHolder) diseSpriteHolder->setInteractable(false);

@@ -153,6 +153,8 @@ public:
     void setLayer(PinView& pin);
     void setLayerForWinnerpin(PinView& pin);
     void combinePinSit(const std::vector<PinView*>& pins);
+    /// The count badge on the topmost of `pins` when they are more than two; off on the others.
+    void showCount(const std::vector<PinView*>& pins);
     void setAllPinInCenter(const PinView& pin, const engine::GameObject* square);
     void setCombinePinOnReconnect();
     void IcraseOrDecreasePinScale(PinView& pin);
@@ -209,6 +211,8 @@ public:
     static constexpr float ringSpinDegrees = 7.0f;
     static constexpr double blinkSeconds = 0.5;
     static constexpr float blinkAlpha = 0.6f;
+    /// How much the shade over a waiting seat takes away: more than the turn's blink ever does.
+    static constexpr float idleShadeAlpha = 0.5f;
     /// Longest wait or turn the board counts down, in seconds; server times are clamped to it.
     static constexpr std::int32_t maxServerSeconds = 3600;
     /// Most missed turns a seat counts; server counts are clamped to it.
@@ -237,6 +241,9 @@ public:
     /// The turn's colour-box blink (one at a time).
     void startBlink(engine::Image& box);
     void killBlink();
+    /// The turn look on `turn` (none: on nobody) and off on every other seat, which rest dimmed;
+    /// `invite`: its dice waits for the user's tap.
+    void showTurnOf(PlayerView* turn, bool invite);
 
     // --- buttons ---------------------------------------------------------------------------------
     void backButtonClick();

@@ -9,6 +9,7 @@
 
 namespace ludo::engine {
 class Button;
+class Text;
 class GameObject;
 class Image;
 } // namespace ludo::engine
@@ -31,6 +32,11 @@ public:
     engine::GameObject* hanger = nullptr;          ///< the piece's own yard anchor
     engine::Image* rotatePinBottomImage = nullptr; ///< ring shown while the piece may be chosen
     engine::Button* button = nullptr;              ///< pressing it asks the board to move the piece
+    /// The round mark with the number of pieces on a square shared by more than two.
+    engine::GameObject* countBadge = nullptr;
+    engine::Text* countText = nullptr;
+    /// The invisible area that takes the piece's taps, larger than the drawn piece.
+    engine::GameObject* hitArea = nullptr;
 
     bool inYard() const { return currentPositon < 0; }
 

@@ -1,13 +1,18 @@
 #include "match/PlayerView.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/storage/Prefs.hpp"
+#include "engine/tween/Tweens.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
 #include "match/ChatEmojiView.hpp"
 #include "model/Application.hpp"
@@ -82,14 +87,14 @@ void PlayerView::OnDiceClick() {
             hub->diceClick(param);
         }
         canDiceRoll = false;
-        if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), false);
-        setActive(rollingDiceAnim, true);
+        showTurn(true, false);
+        showRolling();
         stopDiceRoll();
         return;
     }
     canDiceRoll = false;
-    if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), false);
-    setActive(rollingDiceAnim, true);
+    showTurn(true, false);
+    showRolling();
     if (onOfflineRoll) onOfflineRoll(*this);
 }
 
@@ -97,15 +102,13 @@ void PlayerView::pinTurnEvent(const PvObject& param) {
     numberGot = param.GetInt(Constants::Param::DICE);
     if (online() && !isSignedIn(param.GetPvObject("PLAYER").GetUtfString("userName"))) {
         // Somebody else rolled: their dice spins here before it shows the number.
-        if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), false);
-        setActive(rollingDiceAnim, true);
+        showRolling();
     }
     stopDiceRoll();
 }
 
 void PlayerView::pinTurnForTeamUP(std::int32_t face) {
-    if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), false);
-    setActive(rollingDiceAnim, true);
+    showRolling();
     numberGot = face;
     if (BoardView::instance) BoardView::instance->numberStepsToMove = face;
     stopDiceRoll();
@@ -122,8 +125,97 @@ engine::Routine PlayerView::rollStop(std::int32_t face) {
     if (numbreDiceHolder) numbreDiceHolder->sprite = numberDiceImages[static_cast<std::size_t>(face - 1)];
     co_await engine::waitSeconds(rollStopSeconds);
     setActive(rollingDiceAnim, false);
-    if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), true);
+    if (numbreDiceHolder) {
+        setActive(&numbreDiceHolder->gameObject(), true);
+        // The dice lands: a little bounce on the thrown face.
+        engine::Transform& t = numbreDiceHolder->gameObject().transform();
+        engine::Tweens::kill(t);
+        t.localScale = {1.3f, 1.3f, 1.0f};
+        engine::Tweens::scale(t, 1.0f, 0.15);
+    }
     if (!online() && onOfflineRollShown) onOfflineRollShown(*this);
+}
+
+void PlayerView::showTurn(bool on, bool invite) {
+    stopPulse();
+    setActive(turnGlow, on);
+    setActive(tapHint, on && invite);
+    if (on && numbreDiceHolder && readyDiceImage) numbreDiceHolder->sprite = readyDiceImage;
+    if (on && gameObject().activeInHierarchy()) pulse_ = startRoutine(turnPulse(invite));
+}
+
+void PlayerView::stopPulse() {
+    if (pulse_) stopRoutine(pulse_);
+    pulse_ = {};
+    if (turnGlow) turnGlow->transform().localScale = {1, 1, 1};
+    if (diseSpriteHolderr) diseSpriteHolderr->gameObject().transform().localScale = {1, 1, 1};
+}
+
+engine::Routine PlayerView::turnPulse(bool invite) {
+    double t = 0;
+    const engine::Vec3 hintAt = tapHint ? tapHint->transform().localPosition : engine::Vec3{};
+    for (;;) {
+        // 0 .. 1 .. 0 once per pulse; the halo never shrinks below its drawn size.
+        const double phase = (1 - std::cos(2 * std::numbers::pi * t / pulseSeconds)) / 2;
+        if (turnGlow) {
+            const float s = 1.0f + 0.08f * static_cast<float>(phase);
+            turnGlow->transform().localScale = {s, s, 1};
+        }
+        if (invite && diseSpriteHolderr) {
+            const float s = 1.0f + 0.1f * static_cast<float>(phase);
+            diseSpriteHolderr->gameObject().transform().localScale = {s, s, 1};
+        }
+        if (invite && tapHint)
+            tapHint->transform().localPosition = {hintAt.x, hintAt.y + 18.0f * static_cast<float>(phase),
+                                                  hintAt.z};
+        co_await engine::nextFrame();
+        t += engine::Engine::instance().time().deltaTime;
+    }
+}
+
+void PlayerView::showRolling() {
+    if (numbreDiceHolder) setActive(&numbreDiceHolder->gameObject(), false);
+    setActive(rollingDiceAnim, true);
+    if (tumble_) stopRoutine(tumble_);
+    tumble_ = {};
+    if (gameObject().activeInHierarchy()) tumble_ = startRoutine(tumble());
+}
+
+engine::Routine PlayerView::tumble() {
+    auto* image = rollingDiceAnim ? rollingDiceAnim->getComponent<engine::Image>() : nullptr;
+    std::uniform_int_distribution<std::size_t> face(0, numberDiceImages.size() - 1);
+    std::uniform_real_distribution<float> turn(-40.0f, 40.0f);
+    std::uniform_real_distribution<float> size(0.78f, 1.12f);
+    std::size_t last = numberDiceImages.size();
+    // Until the roll stops and the seat hides the rolling dice.
+    while (rollingDiceAnim && rollingDiceAnim->activeSelf()) {
+        std::size_t f = face(tumbleRandom_);
+        if (f == last) f = (f + 1) % numberDiceImages.size();
+        last = f;
+        if (image && numberDiceImages[f]) image->sprite = numberDiceImages[f];
+        engine::Transform& t = rollingDiceAnim->transform();
+        t.localRotation = turn(tumbleRandom_);
+        const float s = size(tumbleRandom_);
+        t.localScale = {s, s, 1};
+        co_await engine::waitSeconds(tumbleSeconds);
+    }
+    if (rollingDiceAnim) {
+        rollingDiceAnim->transform().localRotation = 0;
+        rollingDiceAnim->transform().localScale = {1, 1, 1};
+    }
+}
+
+void PlayerView::showNoMove() {
+    if (!noMovePanel) return;
+    setActive(noMovePanel, true);
+    if (noMove_) stopRoutine(noMove_);
+    noMove_ = {};
+    if (gameObject().activeInHierarchy()) noMove_ = startRoutine(hideNoMove());
+}
+
+engine::Routine PlayerView::hideNoMove() {
+    co_await engine::waitSeconds(noMoveSeconds);
+    setActive(noMovePanel, false);
 }
 
 void PlayerView::giftClick() {

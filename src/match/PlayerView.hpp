@@ -67,6 +67,23 @@ public:
     std::int32_t sequence = 0;
     std::int32_t numforsix = 0;
 
+    // Turn look, beside what the turn flow drives: a halo that pulses behind the colour box of the
+    // seat whose turn it is, and on the user's own dice a pulse and a pointer while it waits for a tap.
+    engine::GameObject* turnGlow = nullptr;
+    /// A dark veil over the box and picture of a seat that waits while another has the turn.
+    engine::Image* idleShade = nullptr;
+    engine::GameObject* tapHint = nullptr;
+    /// Team play: which pair the seat belongs to ("Team A" or "Team B", in the pair's colour).
+    engine::Text* teamMark = nullptr;
+    /// "No move", shown a moment when a roll leaves nothing to move.
+    engine::GameObject* noMovePanel = nullptr;
+    /// The dice before a roll: no number, so no stale face from the last turn.
+    engine::SpritePtr readyDiceImage;
+
+    static constexpr double pulseSeconds = 0.8;   ///< one swell of the halo and of the inviting dice
+    static constexpr double tumbleSeconds = 0.06; ///< between faces of the tumbling dice
+    static constexpr double noMoveSeconds = 1.0;
+
     /// Offline: the engine's roll, handed the seat once the tap has been taken.
     std::function<void(PlayerView&)> onOfflineRoll;
     /// Offline: the engine's decision after a roll, once the face is shown.
@@ -94,6 +111,14 @@ public:
     void resetSkipMarks();
     /// The first `count` missed-turn marks in the missed colour (the others as they are).
     void markSkips(std::int32_t count);
+    /// This seat's turn look: the halo on or off, and (`invite`) the dice's pulse and pointer. Turning
+    /// it on puts the ready face on the dice.
+    void showTurn(bool on, bool invite);
+    /// Shows "No move" for `noMoveSeconds`.
+    void showNoMove();
+    /// Shows the rolling dice, tumbling through faces until the roll stops.
+    void showRolling();
+
     /// Makes the dice randomness repeatable (tests).
     void seedDice(std::uint32_t seed) { random_.seed(seed); }
 
@@ -103,12 +128,20 @@ protected:
 
 private:
     engine::Routine rollStop(std::int32_t face);
+    engine::Routine turnPulse(bool invite);
+    engine::Routine tumble();
+    engine::Routine hideNoMove();
+    void stopPulse();
     void wireButtons();
 
     engine::Subscription diceTurn_;
     engine::Subscription diceClick_;
     engine::Subscription giftClick_;
     std::mt19937 random_{std::random_device{}()};
+    std::mt19937 tumbleRandom_{std::random_device{}()};
+    engine::RoutineHandle pulse_;
+    engine::RoutineHandle tumble_;
+    engine::RoutineHandle noMove_;
 };
 
 } // namespace ludo::match

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
+#include "match/NameLine.hpp"
 #include "model/Application.hpp"
 #include "session/ServerManager.hpp"
 
@@ -48,6 +49,12 @@ std::string resultText(Screen screen, const Ludo::model::Player& p, bool isUser)
     return {};
 }
 
+engine::Color resultColor(const std::string& result) {
+    // Amounts won in green; every way of not winning in red, so a loss never reads as a win.
+    const bool won = result.starts_with("+") || result == "Winner";
+    return won ? engine::Color::rgba8(45, 176, 79) : engine::Color::rgba8(214, 48, 49);
+}
+
 void showAvatar(engine::Image* image, const std::string& source) {
     if (!image) return;
     if (source.find("http://") != std::string::npos || source.find("https://") != std::string::npos) {
@@ -65,12 +72,15 @@ void fillOnline(const Rows& rows, Screen screen, std::size_t n) {
     for (std::size_t i = 0; i < n && i < list.size(); ++i) {
         const Ludo::model::Player& p = list[i];
         if (auto* row = at(rows.rows, i)) row->setActive(true);
-        if (auto* name = at(rows.names, i)) name->text = p.name;
+        if (auto* name = at(rows.names, i)) showNameLine(*name, p.name);
         const bool isUser = user && user->userName == p.userName;
         std::string result = resultText(screen, p, isUser);
         // Alone at the table: the other players have gone.
         if (screen == Screen::loss && n == 1) result = "Left";
-        if (auto* chips = at(rows.chips, i)) chips->text = result;
+        if (auto* chips = at(rows.chips, i)) {
+            chips->text = result;
+            chips->color = resultColor(result);
+        }
         showAvatar(at(rows.images, i), p.image);
     }
 }

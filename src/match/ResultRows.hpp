@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.hpp"
 #include "model/Player.hpp"
 
 namespace ludo::engine {
@@ -29,6 +30,8 @@ enum class Screen { win, loss };
 std::string plusAmount(float amount);
 /// The result text of a row player; `isUser` is the signed-in user's own row.
 std::string resultText(Screen screen, const Ludo::model::Player& p, bool isUser);
+/// The colour of a row's result text: green for a win or an amount won, red otherwise.
+engine::Color resultColor(const std::string& result);
 /// An avatar: a web address is loaded into `image`, anything else is the sprite "Avtar/" + image.
 void showAvatar(engine::Image* image, const std::string& source);
 /// Rows 0 to n - 1 from the board's kept player list.

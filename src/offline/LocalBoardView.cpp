@@ -1,5 +1,6 @@
 #include "offline/LocalBoardView.hpp"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <variant>
@@ -15,11 +16,14 @@
 #include "match/BoardView.hpp"
 #include "match/CongratulationView.hpp"
 #include "match/DiceProofView.hpp"
+#include "match/NameLine.hpp"
 #include "match/PinView.hpp"
 #include "match/PlayerView.hpp"
+#include "model/Application.hpp"
 #include "model/Constants.hpp"
 #include "model/RecordCodec.hpp"
 #include "offline/Bot.hpp"
+#include "offline/LocalPlayerForSingleView.hpp"
 #include "offline/rules/Rules.hpp"
 #include "services/AdManager.hpp"
 #include "ui/SoundManager.hpp"
@@ -126,6 +130,9 @@ void LocalBoardView::hookBoard() {
         if (win && win->gameObject().activeInHierarchy()) {
             if (sound()) sound()->buttonClickMusic();
             loadLobby();
+        } else if (exitPanel && exitPanel->activeSelf()) {
+            // A second back key closes the question again.
+            noButtonClick();
         } else {
             backButtonClick();
         }
@@ -197,6 +204,18 @@ void LocalBoardView::setlocalBoardInBegain() {
         }
         // No accounts offline: the colour's picture stands in for the avatar.
         setActive(v->localPlayerImage, true);
+        // Partners sit opposite each other: seats 0 and 2 against 1 and 3.
+        if (v->teamMark) {
+            const bool first = s.view == seat(0) || s.view == seat(2);
+            v->teamMark->text = first ? "Team A" : "Team B";
+            v->teamMark->color =
+                first ? engine::Color::rgba8(255, 200, 61) : engine::Color::rgba8(120, 200, 255);
+            setActive(v->teamMark, teamUp());
+        }
+        // Nobody to chat with and no turn timer on one device.
+        setActive(v->gift, false);
+        for (engine::Image* mark : v->skipTrunImage)
+            setActive(mark, false);
     }
 
     prefs.setInt(Constants::PKeys::ONLINE_PLAYER, 0);
@@ -247,14 +266,11 @@ void LocalBoardView::offlineUpdatePlayers(const PvObject& param) {
         engine::Log::warn("LocalBoardView: seat refresh could not be read; seats unchanged");
         return;
     }
-    const bool twoSeats = b->noOfPlayerActiveForLocalPlayer == 2 && !teamUp();
     for (const auto& p : decoded->PLAYER) {
         PlayerView* v = seat(p.pos);
         if (!v) continue;
         v->userName = p.userName;
-        std::string shown = p.userName;
-        if (twoSeats && p.pos == 2) shown = againstComputer() ? "Computer" : "Player 2";
-        if (v->playerName) v->playerName->text = shown;
+        if (v->playerName) match::showNameLine(*v->playerName, seatName(p.pos));
         for (std::size_t k = 0; k < p.pins.size() && k < v->pinViewList.size(); ++k) {
             PinView* pin = v->pinViewList[k];
             if (!pin) continue;
@@ -263,6 +279,28 @@ void LocalBoardView::offlineUpdatePlayers(const PvObject& param) {
             b->placePin(*pin);
         }
     }
+}
+
+std::string LocalBoardView::seatName(int pos) const {
+    const BoardView* b = board();
+    const int seats = teamUp() ? 4 : (b ? b->noOfPlayerActiveForLocalPlayer : 2);
+    // Seats in play, in seat order: two players sit opposite each other.
+    std::vector<int> inPlay = seats == 2   ? std::vector<int>{0, 2}
+                              : seats == 3 ? std::vector<int>{0, 1, 2}
+                                           : std::vector<int>{0, 1, 2, 3};
+    const auto it = std::find(inPlay.begin(), inPlay.end(), pos);
+    if (it == inPlay.end()) return {};
+    const int number = static_cast<int>(it - inPlay.begin()) + 1;
+    if (againstComputer()) {
+        if (pos == 0) {
+            const auto& user = LudoGame::Application::user;
+            return user && !user->fullName.empty() ? user->fullName : std::string("You");
+        }
+        return seats == 2 ? std::string("Computer") : "Computer " + std::to_string(number - 1);
+    }
+    const std::string typed =
+        engine::Prefs::instance().getString(LocalPlayerForSingleView::nameKey(number), "");
+    return typed.empty() ? "Player " + std::to_string(number) : typed;
 }
 
 void LocalBoardView::diceTurnControl() {
@@ -289,6 +327,7 @@ void LocalBoardView::diceTurn() {
     setActive(v->numbreDiceHolder, true);
     if (v->diseSpriteHolderr) v->diseSpriteHolderr->setInteractable(true);
     if (v->colorBox) b->startBlink(*v->colorBox);
+    b->showTurnOf(v, !(againstComputer() && i != 0));
 
     if (againstComputer() && i != 0) {
         (void)invoke([this] { callBotDiceClick(); }, botRollSeconds);
@@ -348,6 +387,7 @@ void LocalBoardView::rollShown(PlayerView& shown) {
     BoardView* b = board();
     if (!b || seat(tmpPlayerIndex) != &shown) return;
     if (numberOfFalse == rules::kPinsPerPlayer || changeDiceTrun == rules::kPinsPerPlayer) {
+        shown.showNoMove();
         (void)invoke(
             [this] {
                 if (BoardView* bv = board()) bv->AgainDiceTrunOnReachDestination = 0;
@@ -443,12 +483,20 @@ void LocalBoardView::placeMarks() {
 
 void LocalBoardView::showWinScreen() {
     BoardView* b = board();
-    if (b) b->killBlink();
+    if (b) {
+        b->killBlink();
+        b->showTurnOf(nullptr, false);
+    }
     cancelInvokes();
     if (auto* proof = match::DiceProofView::instance)
         proof->revealLocal(rules::CommittedDice::toHex(dice_.seed()));
-    if (auto* win = match::CongratulationView::instance)
+    if (auto* win = match::CongratulationView::instance) {
+        for (int i = 0; i < 4; ++i)
+            win->localSeats.names[static_cast<std::size_t>(i)] = seatName(i);
+        win->localSeats.againstComputer = againstComputer();
+        win->localSeats.teamUp = teamUp();
         win->showForLocalPlayer(game_.state().config.seats, gamePlayer.PLAYER);
+    }
 }
 
 // --- leaving ---------------------------------------------------------------------------------------------

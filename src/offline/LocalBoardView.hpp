@@ -100,6 +100,11 @@ public:
 
     // --- queries -------------------------------------------------------------------------------------
     const rules::GameState& state() const { return game_.state(); }
+    /// The name a seat shows: against the computer "You" (or the signed-in name) and the computers
+    /// by number; on one device "Player 1" to "Player 4" in seat order (what the set-up calls them) or
+    /// the name typed there. An empty text for a seat not in play.
+    std::string seatName(int pos) const;
+
     bool againstComputer() const { return game_.state().config.opponents == rules::Opponents::Computer; }
     bool teamUp() const { return game_.state().config.mode == rules::PlayMode::TeamUp; }
     /// A tap on one of the mover's pieces would be taken now.

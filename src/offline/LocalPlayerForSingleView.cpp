@@ -8,6 +8,7 @@
 #include "engine/tween/Sequence.hpp"
 #include "engine/tween/Tweens.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/InputField.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "engine/ui/ToggleGroup.hpp"
 #include "lobby/ScreenHooks.hpp"
@@ -65,6 +66,32 @@ void LocalPlayerForSingleView::clickSound() {
     if (ui::SoundManager::instance) ui::SoundManager::instance->buttonClickMusic();
 }
 
+std::string LocalPlayerForSingleView::nameKey(int number) {
+    return "LocalPlayerName" + std::to_string(number);
+}
+
+void LocalPlayerForSingleView::showNameFields(int count) {
+    for (std::size_t i = 0; i < nameFields.size(); ++i)
+        if (nameFields[i]) nameFields[i]->gameObject().setActive(static_cast<int>(i) < count);
+}
+
+void LocalPlayerForSingleView::storeNames() {
+    auto& prefs = engine::Prefs::instance();
+    for (std::size_t i = 0; i < nameFields.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        std::string typed = nameFields[i] ? nameFields[i]->text() : std::string();
+        // Only what shows: no surrounding blanks, no line breaks.
+        std::erase_if(typed, [](char c) { return c == '\n' || c == '\r' || c == '\t'; });
+        const auto first = typed.find_first_not_of(' ');
+        typed = first == std::string::npos ? std::string()
+                                           : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+        if (typed.empty())
+            prefs.deleteKey(nameKey(number));
+        else
+            prefs.setString(nameKey(number), typed);
+    }
+}
+
 int LocalPlayerForSingleView::playerCountOf(const std::string& playerType) {
     if (playerType == "2playerToggle") return 2;
     if (playerType == "3playerToggle") return 3;
@@ -85,6 +112,7 @@ void LocalPlayerForSingleView::show() {
     const bool team = teamPlay();
     if (teamUpGame) teamUpGame->setActive(team);
     if (singleGame) singleGame->setActive(!team);
+    showNameFields(team ? 4 : 2);
 }
 
 void LocalPlayerForSingleView::onEnable() {
@@ -118,12 +146,14 @@ void LocalPlayerForSingleView::OnPlayerClick(engine::Toggle& toggle) {
     clickSound();
     const std::string& name = toggle.gameObject().name();
     if (playerCountOf(name) != 0) engine::Prefs::instance().setString("PlayerType", name);
+    if (!teamPlay()) showNameFields(playerCountOf(name));
 }
 
 void LocalPlayerForSingleView::playButtonClick() {
     auto& prefs = engine::Prefs::instance();
     const bool team = teamPlay();
     if (team) prefs.setString("PlayerType", "4playerToggle");
+    storeNames();
     if (ui::SoundManager::instance) ui::SoundManager::instance->stopBackgroundMusic();
     clickSound();
     if (engine::Engine::exists())

@@ -2,6 +2,7 @@
 // the device (team play always seats four) and start the "LocalPlayerBoard" scene.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 namespace ludo::engine {
 class Button;
+class InputField;
 class GameObject;
 class Toggle;
 class ToggleGroup;
@@ -37,12 +39,19 @@ public:
     engine::Button* playButton = nullptr;
     engine::Button* closeButton = nullptr;
     engine::Button* backButton = nullptr;
+    /// Where the players may type their names, "Player 1" to "Player 4" when left empty; as many are
+    /// shown as play.
+    std::array<engine::InputField*, 4> nameFields{};
 
     void show();
     void hide();
     void backButtonClick();
     void OnPlayerClick(engine::Toggle& toggle);
     void playButtonClick();
+
+    /// The stored setting that keeps the name typed for player `number` (1-4).
+    static std::string nameKey(int number);
+    static constexpr int nameLimit = 24;
 
     /// 2, 3 or 4 for the "PlayerType" toggles' names, 0 for anything else.
     static int playerCountOf(const std::string& playerType);
@@ -58,6 +67,8 @@ private:
     static bool teamPlay();
     static void resetTimeScales();
     static void clickSound();
+    void showNameFields(int count);
+    void storeNames();
 
     engine::Subscription showHook_;
     std::vector<engine::Subscription> buttons_;

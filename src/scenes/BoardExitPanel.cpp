@@ -24,9 +24,9 @@ void buildBoardExitPanel(GameObject& canvas, match::BoardView& board) {
     view.icon = &icon;
     text(child(panel, "Text", 0, 20, 800, 160), "Do you want to leave the table?", 48);
     board.yesButton =
-        &labelButton(panel, "yesButton", "Ui/button-red", "Yes", -190, -200, 320, 110, matchButton());
+        &labelButton(panel, "yesButton", "Ui/button-green", "Yes", -190, -200, 320, 110, matchButton());
     board.noButton =
-        &labelButton(panel, "noButton", "Ui/button-green", "No", 190, -200, 320, 110, matchButton());
+        &labelButton(panel, "noButton", "Ui/button-red", "No", 190, -200, 320, 110, matchButton());
     ui::TextLocalization::attach(board.yesButton->gameObject(), ui::TextLocalization::Key::yes);
     ui::TextLocalization::attach(board.noButton->gameObject(), ui::TextLocalization::Key::no);
     board.exitCloseButtonRef = &iconButton(panel, "Close", "Icons/close", 400, 260, 100, kRed);

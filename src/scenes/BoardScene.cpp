@@ -125,6 +125,15 @@ PinView& buildPin(GameObject& parent, PinColor color, int number) {
     // The art's tip sits at the bottom centre; lift the body so the tip stands on the square's centre.
     GameObject& body = place(o.createChild("Body"), {0, 30, 0}, 84, 84);
     image(body, std::string("Pins/") + spriteColor[k]);
+    // A finger covers more than a square: the piece takes taps from around its drawn size.
+    GameObject& hit = place(o.createChild("hitArea"), {0, 20, 0}, 150, 150);
+    image(hit, "", {.color = engine::Color{0, 0, 0, 0}});
+    pin.hitArea = &hit;
+    GameObject& badge = place(o.createChild("countBadge"), {34, 66, 0}, 64, 64);
+    decor(badge, "Ui/button-round", kInk);
+    pin.countText = &text(child(badge, "Text", 0, 2, 64, 60), "", 52, {.bold = true});
+    badge.setActive(false);
+    pin.countBadge = &badge;
     pin.button = &o.addComponent<engine::Button>();
     return pin;
 }

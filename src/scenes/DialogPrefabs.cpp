@@ -94,8 +94,12 @@ ui::InformationView& buildInformationView(GameObject& canvas) {
                                      r.key);
         view.*(r.field) = &text(child(panel, r.name, 200, y, 300, 80), "", 42,
                                 {.alignment = TextAnchor::MiddleRight, .color = kGold});
+        view.tableRows.push_back(panel.find(std::string(r.name) + "Label"));
+        view.tableRows.push_back(panel.find(r.name));
         y -= 110;
     }
+    view.offlinePlayers = &text(child(panel, "offlinePlayers", 0, -40, 700, 440), "", 44, {.color = kGold});
+    view.offlinePlayers->gameObject().setActive(false);
     view.closeBtn = &closeIcon(panel, 400, 340);
     root.setActive(false);
     return view;

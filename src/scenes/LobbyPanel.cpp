@@ -21,7 +21,7 @@ namespace {
 Button& captionButton(GameObject& parent, const char* name, const char* icon, const char* caption, float x,
                       float y, Color tint) {
     Button& b = roundButton(parent, name, icon, x, y, 140, tint);
-    text(child(b.gameObject(), "Caption", 0, -105, 210, 54), caption, 32);
+    text(child(b.gameObject(), "Caption", 0, -105, 250, 54), caption, 36);
     return b;
 }
 
@@ -32,13 +32,17 @@ Button& playTile(GameObject& parent, const char* name, const char* sprite, const
     image(o, sprite).setCornerRadii(36, 36, 36, 36);
     auto& b = o.addComponent<Button>();
     decor(child(o, "Icon", 0, 70, 170, 170), icon);
+    // A dark band under the words: white text on the bright tile colours (gold most of all) is hard to
+    // read; on the band it keeps a contrast of at least 4.5:1.
+    decor(child(o, "TextBand", 0, -100, 452, 150), "", Color::rgba8(18, 26, 51, 150))
+        .setCornerRadii(0, 0, 30, 30);
     // One line that shrinks to the tile: some languages' titles are longer than the tile is wide.
     auto& t = text(child(o, "Title", 0, -70, 430, 70), title, 50, {.bold = true});
     t.horizontalOverflow = engine::HorizontalWrapMode::Overflow;
     t.bestFit = true;
     t.bestFitMaxSize = 50;
-    t.bestFitMinSize = 28;
-    text(child(o, "Subtitle", 0, -135, 430, 50), subtitle, 30, {.color = Color{1, 1, 1, 0.85f}});
+    t.bestFitMinSize = 36;
+    text(child(o, "Subtitle", 0, -135, 440, 50), subtitle, 36, {.color = Color{1, 1, 1, 0.92f}});
     return b;
 }
 

@@ -1,7 +1,11 @@
 #include "scenes/LocalPlayerForSinglePanel.hpp"
 
 #include "engine/core/GameObject.hpp"
+#include <string>
+
 #include "engine/ui/Button.hpp"
+#include "engine/ui/InputField.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/ToggleGroup.hpp"
 #include "offline/LocalPlayerForSingleView.hpp"
 #include "scenes/LobbyControls.hpp"
@@ -37,7 +41,7 @@ offline::LocalPlayerForSingleView& buildLocalPlayerForSinglePanel(GameObject& ca
     optionToggle(players, group, "3playerToggle", "3 Players", 0, 0);
     optionToggle(players, group, "4playerToggle", "4 Players", 290, 0);
     localizePlayerToggles(players);
-    text(child(single, "Hint", 0, -120, 820, 120), "Pass the device on after every turn", 38,
+    text(child(single, "Hint", 0, -340, 820, 60), "Pass the device on after every turn", 38,
          {.color = Color::rgba8(255, 255, 255, 200)});
     view.selectPlayerToggleGroup = &group;
     view.singleGame = &single;
@@ -45,9 +49,28 @@ offline::LocalPlayerForSingleView& buildLocalPlayerForSinglePanel(GameObject& ca
     // Team play always seats four.
     GameObject& team = child(popUp, "teamUpGame", 0, 100, 900, 500);
     label(team, "TeamsLabel", "Two teams of two", 170);
-    text(child(team, "Teams", 0, 0, 820, 200), "Players 1 and 3 against players 2 and 4", 42);
+    text(child(team, "Teams", 0, 60, 820, 120), "Players 1 and 3 against players 2 and 4", 42);
     team.setActive(false);
     view.teamUpGame = &team;
+
+    // The players' names, typed or left as "Player 1" to "Player 4" (the numbers of the team text).
+    GameObject& names = child(popUp, "Names", 0, -60, 900, 280);
+    for (int i = 0; i < 4; ++i) {
+        const float x = i % 2 == 0 ? -222.0f : 222.0f;
+        const float y = i < 2 ? 70.0f : -70.0f;
+        GameObject& field = child(names, "Name" + std::to_string(i + 1), x, y, 420, 116);
+        image(field, "Ui/input");
+        auto& input = field.addComponent<engine::InputField>();
+        input.setCharacterLimit(offline::LocalPlayerForSingleView::nameLimit);
+        engine::Text& typed = text(child(field, "Text", 0, 0, 380, 90), "", 42,
+                                   {.alignment = engine::TextAnchor::MiddleLeft, .color = kInk});
+        engine::Text& hint =
+            text(child(field, "Placeholder", 0, 0, 380, 90), "Player " + std::to_string(i + 1), 42,
+                 {.alignment = engine::TextAnchor::MiddleLeft, .color = Color::rgba8(27, 36, 64, 120)});
+        input.setTextComponent(&typed);
+        input.setPlaceholder(&hint);
+        view.nameFields[static_cast<std::size_t>(i)] = &input;
+    }
 
     view.playButton = &labelButton(popUp, "PlayButton", "Ui/button-green", "Play", 0, -420, 460, 130,
                                    lobbyButton("Icons/play"));

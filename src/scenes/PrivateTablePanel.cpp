@@ -35,7 +35,9 @@ PrivateTableShareView& buildPrivateTablePanel(GameObject& canvas) {
     image(codeBox, "Ui/panel");
     text(child(codeBox, "CodeLabel", 0, 90, 800, 60), "Share this code with your friends", 38);
     view.createRoomCode =
-        &text(child(codeBox, "createRoomCode", 0, -10, 700, 110), "", 84, {.color = kGold, .bold = true});
+        &text(child(codeBox, "createRoomCode", -60, -10, 560, 110), "", 84, {.color = kGold, .bold = true});
+    view.copyCodeButton =
+        &labelButton(codeBox, "copyCodeButton", "Ui/button-blue", "Copy", 300, -10, 200, 100, lobbyButton());
     GameObject& entryRow = child(codeBox, "EntryRow", 0, -100, 600, 60);
     localize(text(child(entryRow, "EntryLabel", -110, 0, 200, 60), "Entry", 38,
                   {.alignment = TextAnchor::MiddleRight})
@@ -84,6 +86,7 @@ PrivateTableShareView& buildPrivateTablePanel(GameObject& canvas) {
     PrivateTableShareView* v = &view;
     view.clicks.bind(&back, [v] { v->backButtonClick(); });
     view.clicks.bind(view.startPrivateGame, [v] { v->startGamePrivate(); });
+    view.clicks.bind(view.copyCodeButton, [v] { v->copyCodeClick(); });
     view.clicks.bind(&yes, [v] { v->yesButtonClick(); });
     view.clicks.bind(&no, [v] { v->noButtonClick(); });
     view.clicks.bind(&close, [v] { v->exitCloseButton(); });

@@ -27,7 +27,7 @@ namespace {
 
 /// One result row: picture, name and result text.
 void resultRow(GameObject& panel, int i, float y, std::vector<GameObject*>& rows, std::vector<Image*>& images,
-               std::vector<Text*>& names, std::vector<Text*>& chips) {
+               std::vector<Text*>& names, std::vector<Text*>& chips, std::vector<Text*>& seatNames) {
     GameObject& row = child(panel, "Row" + std::to_string(i), 0, y, 860, 150);
     decor(row, "Ui/panel-light", Color::rgba8(255, 255, 255, 235));
     images.push_back(&decor(child(row, "playersImage", -330, 0, 120, 120), "Avtar/default-user"));
@@ -36,23 +36,32 @@ void resultRow(GameObject& panel, int i, float y, std::vector<GameObject*>& rows
     chips.push_back(&text(child(row, "playersChips", 300, 0, 220, 80), "", 46,
                           {.alignment = TextAnchor::MiddleRight, .color = kGreen}));
     chips.back()->fontStyle = engine::FontStyle::Bold;
+    // Offline the name text holds the place number; the seat's name stands beside it.
+    seatNames.push_back(&text(child(row, "seatName", -20, 0, 340, 80), "", 44,
+                              {.alignment = TextAnchor::MiddleLeft, .color = kInk, .bold = true}));
     row.setActive(false);
     rows.push_back(&row);
 }
 
 template <class View>
-View& resultScreen(GameObject& canvas, const char* name, const char* title, const char* art) {
+View& resultScreen(GameObject& canvas, const char* name, const char* title, const char* art,
+                   std::vector<Text*>& seatNames) {
     GameObject& root = child(canvas, name, 0, 0, 1080, 1920);
     shade(root, 0.7f);
     auto& view = root.addComponent<View>();
     GameObject& panel = child(root, "popUp", 0, 0, 980, 1340);
     decor(panel, "Ui/panel");
     decor(child(panel, "Art", 0, 560, 200, 200), art);
-    text(child(panel, "Title", 0, 410, 900, 100), title, 64).fontStyle = engine::FontStyle::Bold;
+    // One line that shrinks for a long heading (two typed names and "win!").
+    Text& heading = text(child(panel, "Title", 0, 410, 900, 100), title, 64, {.bold = true});
+    heading.horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    heading.bestFit = true;
+    heading.bestFitMaxSize = 64;
+    heading.bestFitMinSize = 40;
     float y = 240;
     for (int i = 0; i < 4; ++i, y -= 170)
         resultRow(panel, i, y, view.noOfPlayersWinPanel, view.playersImage, view.playersName,
-                  view.playersChips);
+                  view.playersChips, seatNames);
     view.backButton =
         &labelButton(panel, "BackButton", "Ui/button-green", "Lobby", 0, -540, 460, 130, matchButton());
     addDiceProofMark(panel);
@@ -63,9 +72,16 @@ View& resultScreen(GameObject& canvas, const char* name, const char* title, cons
 } // namespace
 
 match::CongratulationView& buildCongratulationPanel(GameObject& canvas) {
+    std::vector<Text*> seatNames;
     auto& win = resultScreen<match::CongratulationView>(canvas, "CongratulationView", "Congratulations!",
-                                                        "Ui/trophy");
+                                                        "Ui/trophy", seatNames);
+    win.playersSeatName = seatNames;
     GameObject& popUp = *win.gameObject().find("popUp");
+    win.titleText = popUp.find("Title")->getComponent<Text>();
+    win.art = popUp.find("Art")->getComponent<Image>();
+    win.playAgainButton = &labelButton(popUp, "PlayAgainButton", "Ui/button-blue", "Play again", 225, -540,
+                                       400, 130, matchButton());
+    win.playAgainButton->gameObject().setActive(false);
     GameObject& rays = child(popUp, "particle1", 0, 560, 420, 420);
     decor(rays, "Ui/rays", Color::rgba8(255, 200, 61, 160));
     rays.setAsFirstSibling();
@@ -82,7 +98,8 @@ match::CongratulationView& buildCongratulationPanel(GameObject& canvas) {
 }
 
 match::LoseView& buildLosePanel(GameObject& canvas) {
-    return resultScreen<match::LoseView>(canvas, "LoseView", "Better luck next time", "Ui/coins");
+    std::vector<Text*> seatNames;
+    return resultScreen<match::LoseView>(canvas, "LoseView", "Better luck next time", "Ui/coins", seatNames);
 }
 
 } // namespace ludo::scenes

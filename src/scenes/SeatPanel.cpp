@@ -32,6 +32,11 @@ void buildSeats(BoardView& board) {
         const bool top = i == 1 || i == 2;
 
         decor(child(place, "RingTrack", -150, 0, 196, 196), "Ui/ring-track");
+        // The halo of the seat whose turn it is; the set-up puts it under the colour box.
+        GameObject& glow = child(place, "turnGlow", -150, 0, 300, 300);
+        decor(glow, "Pins/glow", kGold);
+        glow.setActive(false);
+        seat.turnGlow = &glow;
         GameObject& ring = child(place, "timeFinishImage", -150, 0, 196, 196);
         seat.timeFinishImage = &decor(ring, "Ui/ring");
         seat.timeFinishImage->fillMethod = engine::FillMethod::Radial360;
@@ -46,8 +51,11 @@ void buildSeats(BoardView& board) {
         decor(searching, "Ui/searching");
         searching.setActive(false);
         seat.searchingImages = &searching;
+        GameObject& veil = child(place, "idleShade", -150, 0, 200, 200);
+        seat.idleShade = &decor(veil, "", Color{0, 0, 0, BoardView::idleShadeAlpha});
+        veil.setActive(false);
         // Under the picture on every seat: above the top seats sits the top bar.
-        seat.playerName = &text(child(place, "playerName", -150, -126, 300, 48), "", 34);
+        seat.playerName = &text(child(place, "playerName", -150, -126, 300, 48), "", 36);
         seat.playerName->fontStyle = engine::FontStyle::Bold;
 
         GameObject& dice = child(place, "diseSpriteHolderr", 45, 0, 150, 150);
@@ -64,6 +72,22 @@ void buildSeats(BoardView& board) {
         seat.rollingDiceAnim = &rolling;
         for (std::size_t f = 0; f < faces.size(); ++f)
             seat.numberDiceImages[f] = engine::Resources::instance().sprite(faces[f]);
+        seat.readyDiceImage = engine::Resources::instance().sprite("Dice/ready");
+        // Between the dice and the board: the pointer at a dice that waits for a tap, and, once the
+        // tap is taken, the note that a roll moves nothing.
+        const float towardsBoard = top ? -128.0f : 128.0f;
+        GameObject& hint = child(place, "tapHint", 45, towardsBoard, 64, 64);
+        decor(hint, "Ui/pointer").gameObject().transform().localRotation = top ? 180.0f : 0.0f;
+        hint.setActive(false);
+        seat.tapHint = &hint;
+        GameObject& team = child(place, "teamMark", 60, -126, 200, 48);
+        seat.teamMark = &text(team, "", 36, {.color = kGold, .bold = true});
+        team.setActive(false);
+        GameObject& noMove = child(place, "noMove", 45, towardsBoard, 250, 66);
+        image(noMove, "Ui/panel-light", {.color = Color::rgba8(27, 36, 64, 235), .taps = false});
+        text(child(noMove, "Text", 0, 0, 240, 60), "No move", 38, {.bold = true});
+        noMove.setActive(false);
+        seat.noMovePanel = &noMove;
 
         for (int k = 0; k < 3; ++k)
             seat.skipTrunImage.push_back(
@@ -76,7 +100,7 @@ void buildSeats(BoardView& board) {
         GameObject& bubble =
             child(place, "chatTextShowImage", top ? 100.0f : 40.0f, top ? -150 : 150, 300, 140);
         decor(bubble, "Ui/bubble");
-        seat.chatText = &text(child(bubble, "chatText", 0, 10, 280, 100), "", 32, {.color = kInk});
+        seat.chatText = &text(child(bubble, "chatText", 0, 10, 280, 100), "", 36, {.color = kInk});
         bubble.setActive(false);
         seat.chatTextShowImage = &bubble;
 

@@ -85,7 +85,7 @@ SelectionColor& buildSelectionPanel(GameObject& canvas, const SelectionPanelSpec
              spec.titleKey);
     Button& close = roundButton(popUp, "Close", "Icons/close", 450, 700, 110, kRed);
     // The scene marks every panel for the mode set-up.
-    panel.check = &text(child(popUp, "check", 0, 0, 10, 10), "", 10);
+    panel.check = &text(child(popUp, "check", 0, 0, 10, 10), "", 36);
     panel.check->gameObject().setActive(false);
 
     float y = 520;

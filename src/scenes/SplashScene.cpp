@@ -48,7 +48,8 @@ void buildSplashScene(engine::Scene& scene) {
     text(child(canvas, "Title", 0, -220, 900, 160), "LUDO", 140,
          {.color = Color::rgba8(255, 214, 64), .bold = true});
 
-    GameObject& bar = child(canvas, "gameTarnelAnimSlider", 0, -640, 800, 64);
+    // Below the dice of the art, so that it covers none of it.
+    GameObject& bar = child(canvas, "gameTarnelAnimSlider", 0, -810, 800, 64);
     auto& track = image(bar, "", {.color = Color::rgba8(255, 255, 255, 60)});
     track.setCornerRadii(22, 22, 22, 22);
     if (auto s = art.sprite("Ui/progress-frame")) {

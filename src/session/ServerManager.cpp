@@ -1,5 +1,7 @@
 #include "session/ServerManager.hpp"
 
+#include <cmath>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -331,7 +333,11 @@ void ServerManager::OnRoomLeave(const PvEvent& e) {
 }
 
 void ServerManager::OnPingPong(const PvEvent& e) {
-    Log::info("lagValue={}", e.Data().GetDouble("lagValue"));
+    // Every keep-alive answers; the log hears of the lag when it is new or has moved noticeably.
+    const double lag = e.Data().GetDouble("lagValue");
+    if (loggedLag_ && std::abs(lag - *loggedLag_) < lagLogStep) return;
+    loggedLag_ = lag;
+    Log::info("lagValue={}", lag);
 }
 
 void ServerManager::OnResponse(const PvEvent& e) {

@@ -292,6 +292,10 @@ private:
     struct Route;
     static const Route* findRoute(std::string_view command);
 
+    /// Milliseconds the keep-alive's lag must move before the log hears of it again.
+    static constexpr double lagLogStep = 100;
+    std::optional<double> loggedLag_;
+
     engine::Routine connectionRoutine();
     engine::Routine reconnectRoutine();
     /// Sends one request when the connection object exists, logging it with credentials masked.

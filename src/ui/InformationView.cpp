@@ -9,6 +9,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "match/BoardView.hpp"
+#include "match/PlayerView.hpp"
 #include "model/Constants.hpp"
 #include "ui/SoundManager.hpp"
 
@@ -58,6 +59,26 @@ void InformationView::show() {
     if (popUp) {
         Tweens::kill(popUp->transform());
         Tweens::scale(popUp->transform(), 1.0f, fadeSeconds);
+    }
+    const match::BoardView* board = match::BoardView::instance;
+    const bool offline = board && board->offlineBoard;
+    for (engine::GameObject* row : tableRows)
+        if (row) row->setActive(!offline);
+    if (offlinePlayers) offlinePlayers->gameObject().setActive(offline);
+    if (offline) {
+        // No table offline, so no amounts: the mode and who sits at the board instead.
+        const bool computer = board->playWithComputer;
+        const bool teams = engine::Prefs::instance().getString(
+                               LudoGame::Constants::PKeys::SINGLE_ORTEAM_UP) == "TeamUpplayerToggle";
+        if (gameName)
+            gameName->text = computer ? "Vs Computer" : teams ? "Pass & Play: teams" : "Pass & Play";
+        std::string names;
+        for (const auto& seat : board->playerViews)
+            if (seat.place && seat.place->activeSelf() && seat.view && seat.view->playerName &&
+                !seat.view->playerName->text.empty())
+                names += (names.empty() ? "" : "\n") + seat.view->playerName->text;
+        if (offlinePlayers) offlinePlayers->text = names;
+        return;
     }
     if (match::BoardView::instance) {
         const auto& game = match::BoardView::instance->gamePlayer.GAME;

@@ -1,6 +1,8 @@
 // InformationView: the stakes and player counts of the current online table.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
 
@@ -30,6 +32,10 @@ public:
     engine::Text* winAmount = nullptr;
     engine::Text* minplayer = nullptr;
     engine::Text* Maxplayer = nullptr;
+    /// The four rows of table amounts and counts (labels and values); an offline board has no table.
+    std::vector<engine::GameObject*> tableRows;
+    /// Offline instead of the rows: who plays.
+    engine::Text* offlinePlayers = nullptr;
     engine::Button* closeBtn = nullptr;
 
     /// Pop-up sound, the shade fading in, the panel growing to 1, the texts from the board's table.

@@ -176,7 +176,12 @@ TEST(EndToEndOfflineTest, AgainstTheComputerTheOtherSeatsPlayThenTheExitPanelLea
     for (const auto& [name, path] : piecePaths(d))
         start[name] = position(d, path);
     ASSERT_EQ(start.size(), 16u);
-    EXPECT_EQ(d.get(std::string(kBoard) + "Seats/PlayerView0/playerName").at("text"), "A");
+    // The user is "You", the computers are named as such, by number.
+    const std::vector<std::string> names{"You", "Computer 1", "Computer 2", "Computer 3"};
+    for (int seat = 0; seat < 4; ++seat)
+        EXPECT_EQ(
+            d.get(std::string(kBoard) + "Seats/PlayerView" + std::to_string(seat) + "/playerName").at("text"),
+            names[static_cast<std::size_t>(seat)].c_str());
 
     const std::string userDice = std::string(kBoard) + "Seats/PlayerView0/diseSpriteHolderr";
     int userRolls = 0;
@@ -234,6 +239,116 @@ TEST(EndToEndOfflineTest, PassAndPlayTwoPlayersTakeTurnsThenTheBackKeyAndTheExit
 
     leaveByExitPanel(d, true);
     if (HasFatalFailure()) return;
+    EXPECT_TRUE(Driver::ok(d.ask({{"cmd", "quit"}})));
+    EXPECT_EQ(d.process().wait(), 0);
+}
+
+} // namespace
+} // namespace ludo::app::test
+
+namespace ludo::app::test {
+namespace {
+
+/// How bright a seat's colour box shows: its own alpha (the turn's blink), under the waiting shade.
+double seatBrightness(Driver& d, const std::string& seat, const std::string& box) {
+    const auto b = d.get(seat + "/" + box);
+    const auto* color = b.if_contains("color");
+    double alpha = color ? static_cast<double>(color->at("a").as_int64()) / 255.0 : 0.0;
+    if (d.flag(seat + "/idleShade", "activeInHierarchy")) {
+        const auto shade = d.get(seat + "/idleShade");
+        alpha *= 1.0 - static_cast<double>(shade.at("color").at("a").as_int64()) / 255.0;
+    }
+    return alpha;
+}
+
+std::string textOf(Driver& d, const std::string& path) {
+    const auto o = d.get(path);
+    const auto* t = o.if_contains("text");
+    return t && t->is_string() ? std::string(t->get_string()) : std::string();
+}
+
+TEST(EndToEndOfflineTest, AgainstTheComputerToTheEndTheTurnStandsOutAndTheResultSaysWhoWonThenPlayAgain) {
+    TempDir data{"ludo-e2e"};
+    Driver d(data.path());
+    reachLobby(d);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Driver::ok(d.click(std::string(kLobby) + "LobbyView/PlayWithComputer")));
+    d.advance(0.5);
+    const std::string panel = std::string(kLobby) + "withComputerPlayerSeclectPanel/popUp/";
+    ASSERT_TRUE(Driver::ok(d.click(panel + "ColourToggles/BluePinToggle")));
+    ASSERT_TRUE(Driver::ok(d.click(panel + "PlayerToggles/2playerToggle")));
+    ASSERT_TRUE(Driver::ok(d.click(panel + "PlayButton")));
+    ASSERT_TRUE(d.waitScene("withComputerPlayerBoard"));
+    d.advance(0.5);
+
+    const std::string seats = std::string(kBoard) + "Seats/PlayerView";
+    // Blue plays at seat 0, the computer opposite (seat 2) with green.
+    const std::string user = seats + "0", computer = seats + "2";
+    EXPECT_EQ(textOf(d, user + "/playerName"), "You");
+    EXPECT_EQ(textOf(d, computer + "/playerName"), "Computer");
+    const std::string win = std::string(kBoard) + "CongratulationView";
+    const std::string userDice = user + "/diseSpriteHolderr";
+
+    int samples = 0, invited = 0;
+    for (int step = 0; step < 20000 && !d.flag(win, "activeInHierarchy"); ++step) {
+        d.advance(0.15);
+        const bool userTurn = d.flag(user + "/turnGlow", "activeInHierarchy");
+        const bool computerTurn = d.flag(computer + "/turnGlow", "activeInHierarchy");
+        if (userTurn != computerTurn && step % 3 == 0) {
+            // The seat whose turn it is never looks dimmer than the one that waits, blink or not.
+            const double u = seatBrightness(d, user, "BlueBox"), c = seatBrightness(d, computer, "GreenBox");
+            ++samples;
+            if (userTurn)
+                EXPECT_GE(u, c) << "user's turn, step " << step;
+            else
+                EXPECT_GE(c, u) << "computer's turn, step " << step;
+        }
+        if (d.flag(userDice, "interactable")) {
+            // The user's own dice asks for the tap, with no number of the last turn on it.
+            if (d.flag(user + "/tapHint", "activeInHierarchy")) ++invited;
+            EXPECT_EQ(d.get(userDice + "/numbreDiceHolder").at("sprite"), "Dice/ready");
+            EXPECT_TRUE(Driver::ok(d.click(userDice)));
+            EXPECT_FALSE(d.flag(user + "/tapHint", "activeInHierarchy")) << "the pointer goes with the tap";
+        }
+        tapMarkedPiece(d, "Blue");
+        if (HasFailure()) break;
+    }
+    ASSERT_TRUE(d.flag(win, "activeInHierarchy")) << "the game never ended";
+    EXPECT_GT(samples, 20);
+    EXPECT_GT(invited, 5);
+
+    // The rows: seat 0's row (the user) and the computer's, each with its name beside the place.
+    const std::string rows = win + "/popUp/Row";
+    std::map<std::string, std::string> resultOf;
+    for (int r = 0; r < 2; ++r) {
+        const std::string row = rows + std::to_string(r);
+        ASSERT_TRUE(d.flag(row, "activeInHierarchy"));
+        resultOf[textOf(d, row + "/seatName")] = textOf(d, row + "/playersChips");
+    }
+    ASSERT_EQ(resultOf.size(), 2u);
+    ASSERT_TRUE(resultOf.contains("You") && resultOf.contains("Computer"));
+    const bool userWon = resultOf["You"] == "Winner";
+    EXPECT_NE(resultOf["You"], resultOf["Computer"]);
+    const std::string heading = textOf(d, win + "/popUp/Title");
+    EXPECT_EQ(heading, userWon ? "You won!" : "You lost");
+    // A loss is never drawn as a win: no trophy, no celebration.
+    EXPECT_EQ(d.get(win + "/popUp/Art").at("sprite"), userWon ? "Ui/trophy" : "Ui/coins");
+    EXPECT_EQ(d.flag(win + "/popUp/particle1", "activeInHierarchy"), userWon);
+
+    // Play again: the same board with the same set-up, from the start.
+    ASSERT_TRUE(Driver::ok(d.click(win + "/popUp/PlayAgainButton")));
+    d.advance(0.6);
+    EXPECT_EQ(d.scene(), "withComputerPlayerBoard");
+    EXPECT_FALSE(d.flag(win, "activeInHierarchy"));
+    EXPECT_TRUE(d.flag(computer, "activeInHierarchy"));
+    EXPECT_FALSE(d.flag(seats + "1", "activeInHierarchy"));
+    EXPECT_FALSE(d.flag(seats + "3", "activeInHierarchy"));
+    EXPECT_EQ(textOf(d, user + "/playerName"), "You");
+    EXPECT_TRUE(d.get(user + "/BlueBox").contains("name")) << "the user still plays blue";
+    for (const auto& [name, path] : piecePaths(d))
+        EXPECT_TRUE(d.flag(path, "activeInHierarchy") ==
+                    (name.rfind("Blue", 0) == 0 || name.rfind("Green", 0) == 0))
+            << name;
     EXPECT_TRUE(Driver::ok(d.ask({{"cmd", "quit"}})));
     EXPECT_EQ(d.process().wait(), 0);
 }

@@ -92,10 +92,10 @@ TEST_F(WindowProgramTest, StartUpScreenIsDrawnItsProgressBarMovesAndTheLobbyFoll
         colours.insert(first->rgba[i] << 16 | first->rgba[i + 1] << 8 | first->rgba[i + 2]);
     EXPECT_GT(colours.size(), 50u) << "the start-up screen is neither blank nor one colour";
 
-    // The bar sits 640 canvas units below the centre, 800 wide: in the default 540x960 window its
-    // strip is around y = 800.
+    // The bar sits 810 canvas units below the centre (below the art), 800 wide: in the default 540x960 window
+    // its strip is around y = 885.
     const int w = first->width, h = first->height;
-    const int barY = h / 2 + 640 * h / 1920;
+    const int barY = h / 2 + 810 * h / 1920;
     EXPECT_GT(changedPixels(*first, *second, w / 8, barY - 6, w - w / 8, barY + 6), 200)
         << "the progress bar filled between the two shots";
 

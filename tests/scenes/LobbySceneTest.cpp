@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/InputField.hpp"
+
+#include "ui/MessageView.hpp"
+
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
@@ -135,6 +139,57 @@ TEST_F(LobbySceneTest, PassAndPlayByTapsStoresTheModeAndReachesTheLocalBoard) {
     runFrames(1);
     EXPECT_EQ(scene(), "LocalPlayerBoard");
     EXPECT_EQ(prefs().getString("PlayerType"), "4playerToggle");
+}
+
+TEST_F(LobbySceneTest, AButtonWhoseScreenIsMissingSaysSoAndAnOfferFromTheGameDoesNot) {
+    // Whatever this build holds, nobody provides the daily bonus screen from here on.
+    {
+        auto gone = ScreenHooks::provide(ScreenHook::DailyBonusViewShow, [](const std::string&) {});
+    }
+    ASSERT_FALSE(ScreenHooks::provided(ScreenHook::DailyBonusViewShow));
+    auto* message = ludo::ui::MessageView::instance;
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(ScreenHooks::run(ScreenHook::DailyBonusViewShow, {}, ludo::lobby::AskedBy::game));
+    runFrames(1);
+    EXPECT_FALSE(message->gameObject().activeInHierarchy()) << "the game's own offer pops nothing up";
+
+    tap("LobbyView/BottomBar/DailyBonus");
+    engine_->advance(0.5);
+    EXPECT_TRUE(message->gameObject().activeInHierarchy());
+    EXPECT_EQ(message->message->text, "The daily bonus is coming soon");
+}
+
+TEST_F(LobbySceneTest, ASecondBackKeyClosesTheExitQuestion) {
+    ASSERT_NE(lobby().exitPanel, nullptr);
+    engine_->pressBack();
+    runFrames(2);
+    EXPECT_TRUE(lobby().exitPanel->activeInHierarchy());
+    engine_->pressBack();
+    runFrames(2);
+    EXPECT_FALSE(lobby().exitPanel->activeInHierarchy());
+}
+
+TEST_F(LobbySceneTest, PassAndPlayNamesAreTypedInTheSetUpThatReplacesTheModePanel) {
+    tap("LobbyView/PassAndPlay");
+    engine_->advance(0.4);
+    tap("localPlayerSeclectPanel/popUp/NextButton");
+    engine_->advance(0.4);
+    // One panel at a time: the set-up stands in for the mode panel, not over it.
+    EXPECT_FALSE(engine_->find("LobbyCanvas/localPlayerSeclectPanel")->activeInHierarchy());
+    const std::string names = "LobbyCanvas/LocalPlayerForSingleView/popUp/Names/Name";
+    // Two players: two names to type.
+    EXPECT_TRUE(engine_->find(names + "1")->activeInHierarchy());
+    EXPECT_TRUE(engine_->find(names + "2")->activeInHierarchy());
+    EXPECT_FALSE(engine_->find(names + "3")->activeInHierarchy());
+    tap("LocalPlayerForSingleView/popUp/singleGame/PlayerToggles/3playerToggle");
+    EXPECT_TRUE(engine_->find(names + "3")->activeInHierarchy());
+    engine_->find(names + "1")->getComponent<ludo::engine::InputField>()->setText("  Asha  ");
+    tap("LocalPlayerForSingleView/popUp/PlayButton");
+    runFrames(1);
+    EXPECT_EQ(scene(), "LocalPlayerBoard");
+    EXPECT_EQ(prefs().getString("LocalPlayerName1"), "Asha");
+    // Left empty: no name kept, so the board shows "Player 2".
+    EXPECT_FALSE(prefs().hasKey("LocalPlayerName2"));
 }
 
 TEST_F(LobbySceneTest, OnlineTableByTapsSendsTheShownTable) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/services/Services.hpp"
+#include "frontend/headless/HeadlessClipboardService.hpp"
+
 #include "engine/resources/Resources.hpp"
 #include "frontend/headless/HeadlessAnalyticsService.hpp"
 #include "screens/LobbyFixture.hpp"
@@ -88,6 +91,39 @@ TEST_F(PrivateTableShareViewTest, OnlyTheHostSeesTheStartButton) {
         EXPECT_TRUE(view().gameObject().activeSelf());
         EXPECT_EQ(view().startPrivateGame->gameObject().activeSelf(), visible);
     }
+}
+
+TEST_F(PrivateTableShareViewTest, StartWaitsForASecondPlayerAndFilledSlotsShowThePlayerNotInvite) {
+    view().showForCreatRoom();
+    auto* start = view().startPrivateGame;
+    EXPECT_FALSE(start->interactable()) << "alone at the table";
+    auto invite = [&](std::size_t slot) {
+        return view().privateTablePlayerShareView[slot]->shareButton->gameObject().activeSelf();
+    };
+    EXPECT_TRUE(invite(0) && invite(1) && invite(2));
+    // The host alone in the list: still nobody to play with.
+    pushPlayers({player("asha", "Asha Rao", "3")});
+    EXPECT_FALSE(start->interactable());
+    pushPlayers({player("asha", "Asha Rao", "3"), player("ravi", "Ravi K", "5")});
+    EXPECT_TRUE(start->interactable());
+    EXPECT_FALSE(invite(0)) << "a filled slot shows its player";
+    EXPECT_TRUE(invite(1));
+    pushPlayers({player("asha", "Asha Rao", "3")});
+    EXPECT_FALSE(start->interactable()) << "the friend left again";
+    EXPECT_TRUE(invite(0));
+    // A new table starts alone again.
+    view().showForCreatRoom();
+    EXPECT_FALSE(start->interactable());
+}
+
+TEST_F(PrivateTableShareViewTest, TheCopyButtonPutsTheCodeOnTheClipboard) {
+    prefs().setString(Constants::PKeys::CODE, "PT-4471");
+    view().showForCreatRoom();
+    auto* clipboard = dynamic_cast<ludo::frontend::HeadlessClipboardService*>(
+        ludo::engine::Services::instance().clipboard.get());
+    ASSERT_NE(clipboard, nullptr);
+    view().copyCodeClick();
+    EXPECT_EQ(clipboard->copied, "PT-4471");
 }
 
 TEST_F(PrivateTableShareViewTest, OpeningShowsTheCodeTheEntryAndThePlayer) {

@@ -171,6 +171,11 @@ TEST_F(ServerManagerTest, KeepAlivePingsEverySevenSecondsAndAnsweredPingsKeepThe
     EXPECT_FALSE(lost) << "answered pings must not count as a lost connection";
     EXPECT_TRUE(hub().pvs->isConnected());
     EXPECT_TRUE(logMentions("lagValue="));
+    // Three answered keep-alives on loopback, the lag all but the same: one line, not one a ping.
+    int lagLines = 0;
+    for (const auto& l : logLines())
+        if (l.text.find("lagValue=") != std::string::npos) ++lagLines;
+    EXPECT_EQ(lagLines, 1);
 }
 
 // --- login error ------------------------------------------------------------------------------------

@@ -311,12 +311,29 @@ def make_board_parts():
 PIN_SHAPE = ("M50 90 C44 78 22 62 22 38 A28 28 0 0 1 78 38 C78 62 56 78 50 90 Z")
 
 
+def emblem(colour, cx, cy, r):
+    """The colour's own mark, so that owners are told apart without colour vision: red a ring, green a
+    square, yellow a triangle, blue a star."""
+    ink = C[colour][3]
+    if colour == "red":
+        return circle(cx, cy, r * 0.62, "none", f' stroke="{ink}" stroke-width="{fmt(r * 0.34)}"')
+    if colour == "green":
+        a = r * 0.72
+        return rect(cx - a, cy - a, 2 * a, 2 * a, ink, r * 0.12)
+    if colour == "yellow":
+        pts = [(cx, cy - r * 0.95), (cx + r * 0.9, cy + r * 0.62), (cx - r * 0.9, cy + r * 0.62)]
+        return (f'<polygon points="{" ".join(f"{fmt(x)},{fmt(y)}" for x, y in pts)}" fill="{ink}" '
+                f'stroke="{ink}" stroke-width="{fmt(r * 0.12)}" stroke-linejoin="round"/>\n')
+    return f'<polygon points="{star_points(cx, cy + r * 0.08, r * 1.02, r * 0.45)}" fill="{ink}"/>\n'
+
+
 def pin_body(colour, gid):
     main, dark, light, outline = C[colour]
     defs = rad(gid, [(0, light), (0.45, main), (1, dark)], cx=0.4, cy=0.3, r=0.75)
     body = f'<ellipse cx="50" cy="91" rx="20" ry="6" fill="{INK}" fill-opacity="0.35"/>\n'
     body += f'<path d="{PIN_SHAPE}" fill="url(#{gid})" stroke="{outline}" stroke-width="4" stroke-linejoin="round"/>\n'
-    body += circle(50, 38, 13, WHITE, f' stroke="{outline}" stroke-width="3"')
+    body += circle(50, 38, 16, WHITE, f' stroke="{outline}" stroke-width="3"')
+    body += emblem(colour, 50, 38, 10)
     body += f'<ellipse cx="37" cy="24" rx="7" ry="4.5" fill="{WHITE}" fill-opacity="0.55" transform="rotate(-35 37 24)"/>\n'
     return defs, body
 
@@ -390,6 +407,11 @@ def make_dice():
     body = motion + die(5, "translate(50 50) rotate(-22) scale(0.72) translate(-50 -50)")
     write("Dice/roll", 192, 192, body, "rolling dice (turn it or cycle the frames roll-1..roll-4)",
           vb="0 0 100 100", defs=defs)
+    # Before a roll: the dice with a gold star instead of pips, so no number from the last turn shows.
+    ready = rect(6, 9, 88, 88, INK, 18, ' fill-opacity="0.35"')
+    ready += rect(4, 4, 92, 92, "url(#face)", 18, f' stroke="{INK}" stroke-width="3"')
+    ready += f'<polygon points="{star_points(50, 52, 26, 11)}" fill="{GOLD}" stroke="{GOLD_DARK}" stroke-width="3" stroke-linejoin="round"/>\n'
+    write("Dice/ready", 192, 192, ready, "dice before a roll (no number)", vb="0 0 100 100", defs=defs)
     for i, (face, ang) in enumerate([(3, 0), (6, 22.5), (2, 45), (4, 67.5)], start=1):
         body = motion + die(face, f"translate(50 50) rotate({fmt(ang)}) scale(0.72) translate(-50 -50)")
         write(f"Dice/roll-{i}", 192, 192, body, f"rolling dice, frame {i} of 4", vb="0 0 100 100", defs=defs)
@@ -771,7 +793,17 @@ def make_ui():
         rays += (f'<polygon points="50,50 {fmt(50 + 60 * math.cos(a0))},{fmt(50 + 60 * math.sin(a0))} '
                  f'{fmt(50 + 60 * math.cos(a1))},{fmt(50 + 60 * math.sin(a1))}" fill="{GOLD_LIGHT}" fill-opacity="0.55"/>\n')
     defs = rad("fade", [(0, GOLD_LIGHT, 0.9), (0.4, GOLD, 0.35), (1, GOLD, 0)])
+    # The rays themselves fade out before the picture's edge, so no straight cut shows where it ends.
+    defs += ('<radialGradient id="rayfade" gradientUnits="userSpaceOnUse" cx="50%" cy="50%" r="50%">'
+             f'<stop offset="0%" stop-color="{GOLD_LIGHT}" stop-opacity="1"/>'
+             f'<stop offset="55%" stop-color="{GOLD_LIGHT}" stop-opacity="0.7"/>'
+             f'<stop offset="100%" stop-color="{GOLD_LIGHT}" stop-opacity="0"/></radialGradient>\n')
+    rays = rays.replace(f'fill="{GOLD_LIGHT}" fill-opacity="0.55"', 'fill="url(#rayfade)" fill-opacity="0.55"')
     write("Ui/rays", 512, 512, rays + circle(50, 50, 50, "url(#fade)"), "light rays behind a winner", vb="0 0 100 100", defs=defs)
+    # A pointer at a control that waits for a tap (points down; turn it).
+    body = (f'<path d="M50 94 L16 52 L36 52 L36 8 L64 8 L64 52 L84 52 Z" fill="{GOLD}" stroke="{INK}" '
+            f'stroke-width="6" stroke-linejoin="round"/>\n')
+    write("Ui/pointer", 96, 96, body, "pointer at a control that waits for a tap (points down)", vb="0 0 100 100")
     write("Ui/sparkle", 64, 64, f'<path d="M50 2 C54 40 60 46 98 50 C60 54 54 60 50 98 C46 60 40 54 2 50 C40 46 46 40 50 2 Z" fill="{WHITE}"/>\n',
           "sparkle particle (white, tint it)", vb="0 0 100 100")
     defs = rad("d", [(0, WHITE), (0.5, WHITE, 0.8), (1, WHITE, 0)])

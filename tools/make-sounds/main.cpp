@@ -86,6 +86,66 @@ struct Clip {
     std::vector<Voice> voices;
 };
 
+/// The background music: a calm loop of 26 bars (65 s at 96 beats a minute) in four sections, so
+/// that it does not repeat every few seconds. A soft pad and bass carry the chords; the arpeggio
+/// changes its figure by section; a quiet melody from the major pentatonic scale, drawn from a fixed
+/// seed, comes and goes. The last bar falls back to the first chord and dies away before the end, so
+/// the loop closes without a click.
+Clip music() {
+    constexpr double beat = 60.0 / 96;
+    constexpr double bar = 4 * beat;
+    // Chords as three notes (Hz) around middle C; I vi IV V and its relatives in C major.
+    const double C[3] = {262, 330, 392}, Am[3] = {220, 262, 330}, F[3] = {175, 220, 262},
+                 G[3] = {196, 247, 294}, Em[3] = {165, 196, 247}, Dm[3] = {147, 175, 220};
+    using Chord = const double*;
+    const std::vector<Chord> bars{// A: the opening, plain arpeggios
+                                  C, Am, F, G, C, Am, F, G,
+                                  // B: a turn towards the minor, a broken figure
+                                  Am, Em, F, C, Dm, G, C, C,
+                                  // A': the opening again with the melody
+                                  C, Am, F, G, F, G, C, C,
+                                  // the way home: two bars that lead back to the start
+                                  F, G};
+    Clip clip{"backGroundAudioSource", bar * static_cast<double>(bars.size()), {}};
+    const double pentatonic[] = {523, 587, 659, 784, 880, 1046};
+    std::mt19937 rng(1996);
+    std::uniform_int_distribution<int> step(-1, 1);
+    int note = 2;
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+        const Chord chord = bars[b];
+        const double t0 = static_cast<double>(b) * bar;
+        const bool last = b + 1 == bars.size();
+        const int section = b < 8 ? 0 : b < 16 ? 1 : b < 24 ? 2 : 3;
+        // Pad: the chord held softly through the bar.
+        for (int k = 0; k < 3; ++k)
+            clip.voices.push_back({t0, bar * 0.98, chord[k], chord[k], 0.05, 0.4, 0, 1});
+        // Bass on the first and third beats.
+        clip.voices.push_back({t0, beat * 1.9, chord[0] / 2, chord[0] / 2, 0.16, 0.03, 0, 1});
+        clip.voices.push_back({t0 + 2 * beat, beat * 1.9, chord[0] / 2, chord[0] / 2, 0.13, 0.03, 0, 1});
+        // Arpeggio: up and down in eighths, a broken figure in the middle section, sparser at the end.
+        for (int e = 0; e < 8; ++e) {
+            if (section == 3 && e % 2 == 1) continue;
+            const int order[2][8] = {{0, 1, 2, 1, 0, 1, 2, 1}, {0, 2, 1, 2, 0, 2, 1, 2}};
+            const int k = order[section == 1 ? 1 : 0][e];
+            const double f = chord[k] * (e >= 4 && section != 3 ? 2 : 1);
+            const double gain = (section == 3 ? 0.08 : 0.1) * (e % 4 == 0 ? 1.0 : 0.8);
+            clip.voices.push_back({t0 + e * beat / 2, beat * 0.6, f, f, gain, 0.008, 0, 3});
+        }
+        // Melody: in the second and third sections, a note on most beats, stepping through the scale.
+        if (section == 1 || section == 2) {
+            for (int q = 0; q < 4; ++q) {
+                if ((b + static_cast<std::size_t>(q)) % 5 == 4) continue; // a breath now and then
+                note = std::clamp(note + step(rng), 0, 5);
+                const double len = q == 3 ? beat * 1.5 : beat * 0.9;
+                if (last && q == 3) break;
+                clip.voices.push_back(
+                    {t0 + q * beat, len, pentatonic[note], pentatonic[note], 0.07, 0.02, 0, 1});
+            }
+        }
+    }
+    return clip;
+}
+
 std::vector<Clip> clips() {
     std::vector<Clip> c;
     c.push_back({"buttonClick", 0.08, {{0, 0.06, 1800, 900, 0.5, 0.001, 0.2, 1}}});
@@ -128,18 +188,7 @@ std::vector<Clip> clips() {
                  {{0, 0.15, 1318, 1318, 0.25, 0.002, 0, 1},
                   {0.1, 0.15, 1568, 1568, 0.25, 0.002, 0, 1},
                   {0.2, 0.5, 2093, 2093, 0.25, 0.002, 0, 1}}});
-    // A calm looping tune: four bars of arpeggios over a soft bass.
-    Clip music{"backGroundAudioSource", 8.0, {}};
-    const double chords[4][3] = {{262, 330, 392}, {220, 262, 330}, {175, 220, 262}, {196, 247, 294}};
-    for (int bar = 0; bar < 4; ++bar) {
-        const double t0 = bar * 2.0;
-        music.voices.push_back({t0, 2.0, chords[bar][0] / 2, chords[bar][0] / 2, 0.18, 0.05, 0, 1});
-        for (int step = 0; step < 8; ++step) {
-            const double f = chords[bar][step % 3] * (step >= 4 ? 2 : 1);
-            music.voices.push_back({t0 + step * 0.25, 0.3, f, f, 0.12, 0.01, 0, 3});
-        }
-    }
-    c.push_back(std::move(music));
+    c.push_back(music());
     return c;
 }
 

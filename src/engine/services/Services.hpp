@@ -12,6 +12,7 @@
 #include "engine/services/AdService.hpp"
 #include "engine/services/AnalyticsService.hpp"
 #include "engine/services/AudioService.hpp"
+#include "engine/services/ClipboardService.hpp"
 #include "engine/services/DeepLinkService.hpp"
 #include "engine/services/DeviceInfo.hpp"
 #include "engine/services/ImagePickerService.hpp"
@@ -47,6 +48,7 @@ struct Services {
     std::unique_ptr<SystemNotificationService> notifications;
     /// The app's folder for temporary files (the shared screenshot); empty: the system's temporary folder.
     std::filesystem::path cacheDir;
+    std::unique_ptr<ClipboardService> clipboard;
 
     /// Supplies every member that is still empty.
     using Filler = void (*)(Services&);

@@ -3,6 +3,7 @@
 #include "frontend/headless/HeadlessAdService.hpp"
 #include "frontend/headless/HeadlessAnalyticsService.hpp"
 #include "frontend/headless/HeadlessAudioService.hpp"
+#include "frontend/headless/HeadlessClipboardService.hpp"
 #include "frontend/headless/HeadlessDeepLinkService.hpp"
 #include "frontend/headless/HeadlessDeviceInfo.hpp"
 #include "frontend/headless/HeadlessImagePickerService.hpp"
@@ -43,6 +44,7 @@ void fillMissing(engine::Services& s) {
     fill<HeadlessWebViewService>(s.webView);
     fill<HeadlessDeepLinkService>(s.deepLinks);
     fill<HeadlessSystemNotificationService>(s.notifications);
+    fill<HeadlessClipboardService>(s.clipboard);
 }
 
 std::unique_ptr<engine::Services> services() {

@@ -4,14 +4,56 @@
 #include <cmath>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "engine/core/Log.hpp"
 #include "engine/resources/Resources.hpp"
 
 namespace ludo::frontend {
 
+namespace {
+
+/// While it lives, the process's standard error goes nowhere: the sound libraries under SDL print
+/// a line for every device they probe and fail (ALSA prints nine when there is no sound card),
+/// while the game says what it needs to in one line of its own log.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+            if (null >= 0) ::close(null);
+            if (saved_ >= 0) ::close(saved_);
+            saved_ = -1;
+            return;
+        }
+        ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        ::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+} // namespace
+
 SdlAudioService::SdlAudioService(std::filesystem::path soundsDir) : dir_(std::move(soundsDir)) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    bool opened = false;
+    {
+        QuietStandardError quiet;
+        opened =
+            SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    }
+    if (!opened) {
         engine::Log::warn("no audio device ({}); the game stays silent", Mix_GetError());
         return;
     }
