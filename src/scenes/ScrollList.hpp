@@ -35,7 +35,8 @@ inline ScrollList scrollList(engine::GameObject& parent, std::string_view name, 
     scroll.setContent(&content);
     engine::GameObject& barObject =
         child(parent, std::string(name) + "Bar", x + width / 2 - 8, y, 12, height);
-    decor(barObject, "", engine::Color{1, 1, 1, 0.1f});
+    // The track takes taps (a drag on it scrolls the list); the scene widens it to a finger's width.
+    image(barObject, "", {.color = engine::Color{1, 1, 1, 0.1f}});
     auto& bar = barObject.addComponent<engine::Scrollbar>();
     bar.setDirection(engine::ScrollbarDirection::BottomToTop);
     engine::GameObject& handle = child(barObject, "Handle", 0, 0, 12, height);
