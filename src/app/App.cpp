@@ -285,7 +285,7 @@ int App::runWindow(engine::Engine& engine) {
     services->notifications =
         std::make_unique<frontend::desktop::DesktopNotificationService>([shown] { return shown->focused(); });
     services->share = std::make_unique<frontend::desktop::DesktopShareService>(
-        [](const std::string& text) { return frontend::SdlBackend::setClipboardText(text); });
+        [clipboard = services->clipboard.get()](const std::string& text) { return clipboard->copy(text); });
     startLinkChannel();
     engine::Services::install(std::move(services));
     // The page goes before the window it is placed over.

@@ -79,8 +79,6 @@ public:
 
     /// Whether the window has the input focus (the player is looking at the game).
     bool focused() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
-    /// Puts `text` on the system clipboard; true when it is there.
-    static bool setClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
 
 private:
     SdlBackend(engine::Engine& engine, const SdlOptions& options);
