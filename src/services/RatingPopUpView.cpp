@@ -47,7 +47,10 @@ engine::Routine RatingPopUpView::requestReview() {
     auto result = std::make_shared<std::optional<std::string>>();
     engine::Services::instance().review->requestReview(
         [result](const std::string& error) { *result = error; });
-    co_await engine::waitUntil([result] { return result->has_value(); });
+    // A named awaitable: GCC 12 destroys a temporary inside a co_await expression twice when the
+    // routine is stopped while it waits, which would drop the answer's last owner too early.
+    engine::WaitFor answered = engine::waitUntil([result] { return result->has_value(); });
+    co_await answered;
     if (!(*result)->empty())
         Log::info("RatingPopUpView: the review prompt ended with an error: {}", **result);
 }

@@ -193,9 +193,11 @@ public:
     std::string quit() {
         ask({{"cmd", "quit"}});
         process_->closeInput();
-        EXPECT_EQ(process_->wait(), 0);
+        const int rc = process_->wait();
         ended_ = true;
-        return process_->restOfErrors();
+        std::string errors = process_->restOfErrors();
+        EXPECT_EQ(rc, 0) << errors;
+        return errors;
     }
     const std::string& answers() const { return answers_; }
 

@@ -100,6 +100,9 @@ inline WaitFor endOfFrame() {
     return {WaitKind::EndOfFrame, 0, {}};
 }
 /// Resumes in the first routine phase (from the next frame on) where pred() holds.
+/// When the predicate owns something (a shared_ptr, a string), await a named WaitFor rather than a
+/// temporary: GCC 12 destroys the temporaries of a co_await expression twice when the routine is
+/// stopped while it waits.
 inline WaitFor waitUntil(std::function<bool()> pred) {
     return {WaitKind::Until, 0, std::move(pred)};
 }
