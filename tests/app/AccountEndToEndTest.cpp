@@ -23,6 +23,7 @@
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
+#include "support/ServerLogCapture.hpp"
 
 namespace ludo::app::test {
 namespace {
@@ -194,29 +195,7 @@ private:
 };
 
 // Keeps the operator's log lines (one-time and reset codes go there) while it lives.
-class OperatorLog {
-public:
-    OperatorLog() : ring_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(512)) {
-        spdlog::default_logger()->sinks().push_back(ring_);
-    }
-    ~OperatorLog() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), ring_), sinks.end());
-    }
-    /// The word after `marker` in the last line that holds it.
-    std::string after(const std::string& marker) const {
-        std::string found;
-        for (const std::string& line : ring_->last_formatted())
-            if (const auto at = line.find(marker); at != std::string::npos) {
-                found = line.substr(at + marker.size());
-                found = found.substr(0, found.find_first_of(" \r\n"));
-            }
-        return found;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> ring_;
-};
+using OperatorLog = ludo::testsupport::ServerLogCapture;
 
 class AccountEndToEndTest : public ::testing::Test {
 protected:

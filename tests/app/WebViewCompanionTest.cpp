@@ -13,6 +13,7 @@
 
 #include "frontend/desktop/DesktopWebViewService.hpp"
 #include "server/ServerHarness.hpp"
+#include "support/ServerLogCapture.hpp"
 
 namespace {
 
@@ -26,11 +27,8 @@ TEST(WebViewCompanionTest, TheCookieGoesToTheApiHostOnly) {
 #else
     ServerHarness server(ludo::server::testing::fastConfig(), true);
     const std::string token = server.seed("web@example.com", "web-pass-1", "Web");
-    auto ring = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256);
-    spdlog::default_logger()->sinks().push_back(ring);
-    struct Unhook {
-        ~Unhook() { spdlog::default_logger()->sinks().pop_back(); }
-    } unhook;
+    ludo::testsupport::ServerLogCapture capture(256);
+    const auto& ring = capture.ring();
     auto answered = [&](const std::string& line) {
         for (const auto& l : ring->last_formatted())
             if (l.find(line) != std::string::npos) return true;

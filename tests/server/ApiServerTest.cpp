@@ -23,6 +23,7 @@
 #include "server/DevIdentityProvider.hpp"
 #include "server/RequestHash.hpp"
 #include "session/ApiClient.hpp"
+#include "support/ServerLogCapture.hpp"
 #include "tests/server/ServerHarness.hpp"
 
 namespace {
@@ -258,12 +259,11 @@ TEST_F(ApiServerTest, GameAndAdvertSettingsAnswerThePlainRequests) {
 
 TEST_F(ApiServerTest, OneTimeCodesGoToTheLogAndVerifyTheAddress) {
     const std::string token = server.seed("otp@example.com", "secret-1", "Otp");
-    auto ring = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-    spdlog::default_logger()->sinks().push_back(ring);
+    ludo::testsupport::ServerLogCapture capture(64);
+    const auto& ring = capture.ring();
     ApiClient client(settings());
     const Outcome sent = post(client, "api/v1/verification-email-otp-send",
                               {{"token", token}, {"emailid", "otp@example.com"}});
-    spdlog::default_logger()->sinks().pop_back();
     ASSERT_TRUE(sent.body);
     const json::value s = json::parse(*sent.body);
     ASSERT_TRUE(s.at("status").as_bool());
@@ -429,12 +429,11 @@ TEST_F(ApiServerTest, ADatabaseFailureIsLoggedAndTheClientGetsAPlainError) {
     ASSERT_EQ(sqlite3_exec(other, "DROP TABLE installs", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
-    auto ring = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-    spdlog::default_logger()->sinks().push_back(ring);
+    ludo::testsupport::ServerLogCapture capture(64);
+    const auto& ring = capture.ring();
     auto c = raw(broken);
     const httplib::Params form{{"deviceId", "d-1"}};
     auto res = c->Post("/api/v1/installreferrer", signedHeaders(broken, {{"deviceId", "d-1"}}), form);
-    spdlog::default_logger()->sinks().pop_back();
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 500);
     for (const auto& [name, value] : res->headers) {
@@ -814,12 +813,11 @@ TEST_F(DevIdentityProviderTest, TheAuthorizePageRedirectsOnlyToLoopbackAndCancel
 TEST_F(ApiServerTest, AForgottenPasswordIsNotReplacedAndTheAnswerIsTheSameForAnyAddress) {
     server.seed("fp@example.com", "old-pass-1", "Fp");
     const std::string hashBefore = server.db().accountByUserName("fp@example.com")->passwordHash;
-    auto ring = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-    spdlog::default_logger()->sinks().push_back(ring);
+    ludo::testsupport::ServerLogCapture capture(64);
+    const auto& ring = capture.ring();
     ApiClient client(settings());
     const Outcome known = post(client, "api/v1/forgotpassword", {{"email", "fp@example.com"}});
     const Outcome unknown = post(client, "api/v1/forgotpassword", {{"email", "nobody@example.com"}});
-    spdlog::default_logger()->sinks().pop_back();
     ASSERT_TRUE(known.body && unknown.body);
     EXPECT_EQ(*known.body, *unknown.body);
     EXPECT_TRUE(status(known));

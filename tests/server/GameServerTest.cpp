@@ -37,6 +37,7 @@
 #include "net/PvArray.hpp"
 #include "offline/rules/CommittedDice.hpp"
 #include "server/WireCodec.hpp"
+#include "support/ServerLogCapture.hpp"
 #include "tests/server/ServerHarness.hpp"
 
 namespace {
@@ -311,30 +312,7 @@ TEST(GameServerTest, AnEmptyLoginIsRefusedAsSuchAndTheSocialPlaceholderIsNoPassw
     ASSERT_TRUE(relog.waitFor("_login_error"));
 }
 
-// Keeps the server's log lines while it lives.
-class LogCapture {
-public:
-    LogCapture() : ring_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
-        spdlog::default_logger()->sinks().push_back(ring_);
-    }
-    ~LogCapture() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), ring_), sinks.end());
-    }
-    /// The word after `marker` in the last line that holds it.
-    std::string after(const std::string& marker) const {
-        std::string found;
-        for (const std::string& line : ring_->last_formatted())
-            if (const auto at = line.find(marker); at != std::string::npos) {
-                found = line.substr(at + marker.size());
-                found = found.substr(0, found.find_first_of(" \r\n"));
-            }
-        return found;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> ring_;
-};
+using LogCapture = ludo::testsupport::ServerLogCapture;
 
 // Logs in with a password on a new connection; the reply's command.
 std::string passwordLogin(const ServerHarness& server, const std::string& user, const std::string& password,

@@ -17,6 +17,7 @@
 
 #include "app/TempDir.hpp"
 #include "session/ApiClient.hpp"
+#include "support/ServerLogCapture.hpp"
 #include "tests/server/ServerHarness.hpp"
 
 namespace {
@@ -171,8 +172,8 @@ TEST_F(KycApiTest, OneRecordPerAccountChangedInPlaceAndItsPhotoOnlyForItsOwner) 
 
 TEST_F(KycApiTest, OneTimeCodesTakeAFewTriesEachAndAFewWrongCodesAnHour) {
     const std::string token = server.seed("otp@example.com", "secret-1", "Otp");
-    auto ring = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-    spdlog::default_logger()->sinks().push_back(ring);
+    ludo::testsupport::ServerLogCapture capture(64);
+    const auto& ring = capture.ring();
     auto send = [&](std::string& otp) {
         const json::object sent =
             post("api/v1/verification-email-otp-send", {{"token", token}, {"emailid", "otp@example.com"}});
@@ -204,7 +205,6 @@ TEST_F(KycApiTest, OneTimeCodesTakeAFewTriesEachAndAFewWrongCodesAnHour) {
     }
     code = send(otp);
     const json::object locked = verify(code, otp);
-    spdlog::default_logger()->sinks().pop_back();
     EXPECT_FALSE(status(locked));
     EXPECT_EQ(locked.at("message").as_string(), "Too many wrong codes. Please try again in an hour");
     EXPECT_FALSE(server.db().accountByUserName("otp@example.com")->emailVerify);
