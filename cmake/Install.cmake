@@ -1,12 +1,13 @@
 # What `cmake --install` puts in place and what CPack packs (a Debian package and a tarball):
-#   bin/ludo, bin/ludo-server, bin/ludo-wire
+#   bin/ludo, bin/ludo-webview (the in-game web page, started by ludo from beside itself),
+#   bin/ludo-server, bin/ludo-wire
 #   share/ludo/assets/       sprites, the language file and the synthesised sounds
 #   share/applications/ludo.desktop, share/icons/hicolor/scalable/apps/ludo.svg
 # An installed ludo finds its assets from where it runs (../share/ludo/assets), so the tree can be
 # moved (the tarball) and DESTDIR installs work.
 include(GNUInstallDirs)
 
-foreach(program ludo ludo-server ludo-wire)
+foreach(program ludo ludo-webview ludo-server ludo-wire)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -16,7 +17,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATA
         PATTERN "README.md" EXCLUDE)
 install(DIRECTORY ${LUDO_GENERATED_ASSETS_DIR}/sounds DESTINATION ${CMAKE_INSTALL_DATADIR}/ludo/assets
         PATTERN ".stamp" EXCLUDE)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/ludo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry: the game in the menus, and the handler of its links' scheme (which must be the
+# deployment's link_scheme).
+set(LUDO_LINK_SCHEME "ludo" CACHE STRING "URL scheme of the game's links (the link_scheme setting)")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/ludo.desktop.in ${PROJECT_BINARY_DIR}/ludo.desktop @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/ludo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/sprites/Dice/6.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ludo.svg)
 
