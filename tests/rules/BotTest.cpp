@@ -41,6 +41,7 @@ TEST(BotTest, ChoosesByItsOrderOfPreferences) {
         {"reaching home", kFour, {{{10, 51, Y, Y}, kInYard, kInYard, kInYard}}, 5, 2},
         {"capture beats a safe square", kFour, {{{6, Y, Y, 20}, {9, Y, Y, Y}, kInYard, kInYard}}, 2, 4},
         {"capture beats entering", kFour, {{{Y, 10, Y, Y}, {3, Y, Y, Y}, kInYard, kInYard}}, 6, 2},
+        {"the home column's first square is no capture", kFour, {{{10, 48, Y, Y}, {38, Y, Y, Y}, kInYard, kInYard}}, 3, 1},
         {"a shielded pair is no capture", kFour, {{{10, 20, Y, Y}, {10, 10, Y, Y}, kInYard, kInYard}}, 3, 1},
         {"single play captures seat 2", kFour, {{{30, 20, Y, Y}, kInYard, {49, Y, Y, Y}, kInYard}}, 3, 2},
         {"team play spares the partner", kTeam, {{{30, 20, Y, Y}, kInYard, {49, Y, Y, Y}, kInYard}}, 3, 1},

@@ -78,5 +78,24 @@ TEST(SeededRandomTest, DrawsSpreadEvenly) {
     }
 }
 
+// The standard engine handed out by engine() is where the draws so far have left it, wherever that is in
+// the engine's blocks of 624 words, and the draws through index() carry on from it afterwards. A size
+// past 32 bits takes one engine word per draw unchanged, so a draw is a word here.
+TEST(SeededRandomTest, EngineCarriesOnWhereTheDrawsStopped) {
+    const std::size_t wholeWord = std::size_t{1} << 33;
+    for (const std::size_t drawn : {0, 1, 5, 396, 623, 624, 625, 1247, 1248, 2000}) {
+        SeededRandom random(4242);
+        std::mt19937 reference(4242);
+        for (std::size_t i = 0; i < drawn; ++i)
+            ASSERT_EQ(random.index(wholeWord), reference()) << "drawn " << drawn << ", draw " << i;
+        std::mt19937& engine = random.engine();
+        for (int i = 0; i < 700; ++i)
+            ASSERT_EQ(engine(), reference()) << "drawn " << drawn << ", engine draw " << i;
+        EXPECT_EQ(&random.engine(), &engine) << "one engine, made once";
+        for (int i = 0; i < 700; ++i)
+            ASSERT_EQ(random.index(wholeWord), reference()) << "drawn " << drawn << ", draw after " << i;
+    }
+}
+
 } // namespace
 } // namespace ludo::rules

@@ -30,7 +30,9 @@ inline constexpr std::uint64_t kSafeMask = [] {
 
 // A bit test rather than a search: the capture rule and the computer ask this for every candidate move.
 constexpr bool isSafePosition(int position) {
-    return position >= 0 && position < 64 && ((kSafeMask >> position) & 1U) != 0;
+    // Unsigned, so that a position before the start fails the range check; no branch either way.
+    const auto bit = static_cast<unsigned>(position);
+    return ((kSafeMask >> (bit & 63U)) & (bit < 64U ? 1U : 0U)) != 0;
 }
 
 constexpr bool isOnLoop(int position) {

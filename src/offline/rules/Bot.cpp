@@ -2,11 +2,11 @@
 
 #include "offline/rules/Rules.hpp"
 
-namespace ludo::rules {
+namespace ludo::rules::bot_detail {
 
-std::optional<int> Bot::choosePin(const GameState& state, int roll) {
-    const int mover = state.numberOfPlayer;
-    if (mover < 0 || mover >= kSeats) return std::nullopt;
+// Kept apart from the masks for rolls outside 1-6, where a target square behind the start would make
+// the capture rule look at yards.
+std::optional<int> chooseByRules(const GameState& state, int mover, int roll) {
     const auto& pins = state.players[mover].pins;
 
     bool allInYard = true;
@@ -35,4 +35,4 @@ std::optional<int> Bot::choosePin(const GameState& state, int roll) {
     return std::nullopt;
 }
 
-} // namespace ludo::rules
+} // namespace ludo::rules::bot_detail

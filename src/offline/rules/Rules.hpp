@@ -51,9 +51,12 @@ inline bool canMove(int position, int roll) {
 // exactly one opposing piece on the target loop square (team partners do not count); never when
 // entering, in the home column, or on a safe square.
 inline int captureTarget(const GameState& state, int mover, int position, int roll) {
-    if (position < kStart || mover < 0 || mover >= kSeats) return 0; // entering never captures
+    if (mover < 0 || mover >= kSeats) return 0;
     const int target = position + roll;
-    if (target > kLastLoop || isSafePosition(target)) return 0;
+    // Whether the square can be a capture at all, and the count below, without branches: where pieces
+    // stand and how far they move is as good as random to the branch predictor.
+    const unsigned open =
+        (position >= kStart ? 1U : 0U) & (target <= kLastLoop ? 1U : 0U) & (isSafePosition(target) ? 0U : 1U);
     const bool team = state.config.mode == PlayMode::TeamUp;
     int found = 0;
     int hits = 0;
@@ -65,17 +68,16 @@ inline int captureTarget(const GameState& state, int mover, int position, int ro
         // target solved for q once per player instead of once per piece. Player j's 51 is in its home
         // column, so nothing of j can stand there.
         int wanted = target - d * kSeatDistance;
-        if (wanted < 0) wanted += kLoopSquares;
-        if (wanted > kLastLoop) continue;
-        // Counted without branches: where pieces stand is as good as random to the branch predictor.
+        wanted += wanted < 0 ? kLoopSquares : 0;
+        const unsigned onLoop = wanted <= kLastLoop ? 1U : 0U;
         for (const Pin& pin : state.players[static_cast<std::size_t>(j)].pins) {
-            const bool here = pin.currentPosition == wanted;
-            hits += here ? 1 : 0;
-            found = here ? pin.id : found;
+            const unsigned here = onLoop & (pin.currentPosition == wanted ? 1U : 0U);
+            hits += static_cast<int>(here);
+            found = here != 0 ? pin.id : found;
         }
     }
     // Two or more pieces on one square (of one player or several) protect each other.
-    return hits == 1 ? found : 0;
+    return (open & (hits == 1 ? 1U : 0U)) != 0 ? found : 0;
 }
 
 // Whose pieces a roll of `seat` moves: in team play a finished player rolls for the partner.
