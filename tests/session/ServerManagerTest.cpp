@@ -2,6 +2,7 @@
 // with its settings from a real HTTPS server.
 #include "session/ServerManager.hpp"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,11 +172,16 @@ TEST_F(ServerManagerTest, KeepAlivePingsEverySevenSecondsAndAnsweredPingsKeepThe
     EXPECT_FALSE(lost) << "answered pings must not count as a lost connection";
     EXPECT_TRUE(hub().pvs->isConnected());
     EXPECT_TRUE(logMentions("lagValue="));
-    // Three answered keep-alives on loopback, the lag all but the same: one line, not one a ping.
-    int lagLines = 0;
+    // Three answered keep-alives: a lag line only when the lag is new or has moved by 100 ms or more
+    // (the lag is a running mean in which an answer within the same millisecond counts as a whole
+    // interval, so on a loaded machine it can move between pings; on an idle one it is one line).
+    std::vector<double> logged;
     for (const auto& l : logLines())
-        if (l.text.find("lagValue=") != std::string::npos) ++lagLines;
-    EXPECT_EQ(lagLines, 1);
+        if (const auto at = l.text.find("lagValue="); at != std::string::npos)
+            logged.push_back(std::stod(l.text.substr(at + 9)));
+    ASSERT_FALSE(logged.empty());
+    for (std::size_t i = 1; i < logged.size(); ++i)
+        EXPECT_GE(std::abs(logged[i] - logged[i - 1]), 100.0) << "a lag that barely moved was logged again";
 }
 
 // --- login error ------------------------------------------------------------------------------------
