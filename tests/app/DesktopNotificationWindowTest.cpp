@@ -27,6 +27,7 @@
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "support/MockSessionBus.hpp"
+#include "support/PrivateDisplay.hpp"
 
 namespace ludo::app::test {
 namespace {
@@ -43,48 +44,6 @@ json::object ask(LudoProcess& p, const json::object& cmd) {
 }
 
 #ifdef LUDO_HAVE_SDL
-// An X server of the test's own. Where the focus is matters here, and the display that runs the rest
-// of the suite has other tests' windows coming and going on it.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (pid_ < 0) {
-            ::close(fds[0]);
-            return;
-        }
-        std::string number;
-        pollfd pfd{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&pfd, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~PrivateDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    /// ":N", or empty when no server could be started.
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
 // A window of the test's own that takes the input focus from the game, as another program would.
 class FocusThief {
 public:
@@ -123,7 +82,7 @@ TEST(DesktopNotificationWindowTest, AnOfferWhileTheWindowLacksTheFocusIsAlsoADes
 #else
     if (!testsupport::MockSessionBus::available())
         GTEST_SKIP() << "dbus-daemon or python3-dbusmock is missing (scripts/install-deps.sh)";
-    PrivateDisplay display;
+    ludo::testsupport::PrivateDisplay display;
     ASSERT_FALSE(display.name().empty()) << "no X server of the test's own (Xvfb)";
     ::setenv("DISPLAY", display.name().c_str(), 1); // for the game and for the test's own window
     TempDir dir("ludo-notify");

@@ -18,6 +18,7 @@
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
+#include "support/PrivateDisplay.hpp"
 
 namespace ludo::app::test {
 namespace {
@@ -311,6 +312,10 @@ TEST_F(WalletEndToEndTest, InTheWindowTheRealPageShowsOverTheGameAndItsPayRaises
     GTEST_SKIP() << "ludo-webview is not built (no WebKitGTK)";
 #else
     if (shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is missing (scripts/install-deps.sh)";
+    // The key press goes to the focused window: on a display of its own nobody else takes the focus.
+    ludo::testsupport::PrivateDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "no X server of the test's own (Xvfb)";
+    ::setenv("DISPLAY", display.name().c_str(), 1); // for the game, its page, xdotool and import
     auto ludo = signedInClient(true);
     ASSERT_TRUE(ludo->click("LobbyCanvas/LobbyView/TopBar/Balance/AddCash"));
     ASSERT_TRUE(ludo->waitShown("LobbyCanvas/AddCashPanel", true, 5));
