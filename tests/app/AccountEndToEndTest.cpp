@@ -23,6 +23,7 @@
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
+#include "support/PrivateDisplay.hpp"
 #include "support/ServerLogCapture.hpp"
 
 namespace ludo::app::test {
@@ -475,6 +476,10 @@ TEST_F(AccountEndToEndTest, TheWindowsFileChooserPicksTheUploadedPhoto) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
     if (std::system("/usr/bin/python3 -c 'import pyatspi' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3-pyatspi is not installed";
+    // The accessibility bus is named on the display's root window: a display of the test's own.
+    ludo::testsupport::PrivateDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "no X server of the test's own (Xvfb)";
+    ::setenv("DISPLAY", display.name().c_str(), 1);
     const std::string bus = shellOut("dbus-daemon --session --fork --print-address=1 --print-pid=1");
     const auto newline = bus.find('\n');
     ASSERT_NE(newline, std::string::npos) << bus;

@@ -20,6 +20,7 @@
 #include <gio/gio.h>
 
 #include "frontend/desktop/DesktopImagePickerService.hpp"
+#include "support/PrivateDisplay.hpp"
 
 namespace {
 
@@ -107,10 +108,15 @@ TEST(DesktopImagePickerTest, OnlyJpegAndPngPassAndLargePicturesAreScaledToTheReq
 // The chooser in this process on the X display, with accessibility on a D-Bus session of its own.
 class NativeChooserTest : public ::testing::Test {
 protected:
+    ludo::testsupport::PrivateDisplay display_;
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
         if (std::system("/usr/bin/python3 -c 'import pyatspi' 2>/dev/null") != 0)
             GTEST_SKIP() << "python3-pyatspi is not installed";
+        // The accessibility bus is named on the display's root window, so a display of its own keeps
+        // other tests' dialogs (and their buses) out of the way.
+        ASSERT_FALSE(display_.name().empty()) << "no X server of the test's own (Xvfb)";
+        ::setenv("DISPLAY", display_.name().c_str(), 1);
         const std::string bus = shellOut("dbus-daemon --session --fork --print-address=1 --print-pid=1");
         const auto newline = bus.find('\n');
         ASSERT_NE(newline, std::string::npos) << bus;
