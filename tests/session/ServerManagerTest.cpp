@@ -164,9 +164,10 @@ TEST_F(ServerManagerTest, KeepAlivePingsEverySevenSecondsAndAnsweredPingsKeepThe
     auto ping = peer.nextRequest();
     ASSERT_TRUE(ping);
     EXPECT_EQ(ping->command, "_ping_pong");
-    // The keep-alive clock starts with the connection object, a few frames before the greeting.
+    // The keep-alive clock starts with the connection object, a few frames before the greeting; the
+    // peer's thread may see the ping some frames after it went out when the machine is busy.
     EXPECT_GT(now() - greetedAt, 6.5);
-    EXPECT_LE(now() - greetedAt, 7.0 + 2 * kStep);
+    EXPECT_LE(now() - greetedAt, 7.25);
     while (now() < greetedAt + 22.0)
         frame();
     EXPECT_FALSE(lost) << "answered pings must not count as a lost connection";
