@@ -11,7 +11,7 @@ class Database;
 class DevBonus {
 public:
     /// `spec` is "email:LAST_DAY:LAST_CLAIM_DATE" (the date as YYYY-MM-DD, or empty for never). Empty
-    /// on success, else what is wrong with the spec.
+    /// on success, else what is wrong with the option's text.
     static std::string apply(Database& db, const std::string& spec);
 };
 

@@ -21,8 +21,8 @@ match::AwayMovesNotice& buildAwayMovesNotice(GameObject& canvas) {
     auto& notice = root.addComponent<match::AwayMovesNotice>();
     // The whole banner is the close target: a tap anywhere on it puts it away.
     notice.closeButton = &root.addComponent<engine::Button>();
-    notice.message = &text(child(root, "Text", 0, 0, 940, 380), "", 36,
-                           {.alignment = engine::TextAnchor::MiddleLeft});
+    notice.message =
+        &text(child(root, "Text", 0, 0, 940, 380), "", 36, {.alignment = engine::TextAnchor::MiddleLeft});
     notice.bindClose();
     root.setActive(false);
     return notice;

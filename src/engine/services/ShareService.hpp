@@ -16,7 +16,7 @@ struct ShareRequest {
     std::string subject;
     std::string text;
     std::string url;
-    std::string chooserTitle; ///< the title of the plain-text chooser ("Share Via")
+    std::string chooserTitle;               ///< the title of the plain-text chooser ("Share Via")
     std::function<void(ShareOutcome)> done; ///< optional; called once, on the main thread
 };
 
