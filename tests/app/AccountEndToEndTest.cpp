@@ -25,6 +25,7 @@
 #include "server/ServerHarness.hpp"
 #include "support/PrivateDisplay.hpp"
 #include "support/ServerLogCapture.hpp"
+#include "support/ShellOutput.hpp"
 
 namespace ludo::app::test {
 namespace {
@@ -42,19 +43,7 @@ constexpr const char* kLobbyPicture = "LobbyCanvas/LobbyView/TopBar/profilImage"
 constexpr const char* kProfile = "LobbyCanvas/ProfileView/popUp/";
 
 // What a shell command prints, without the last line break.
-std::string shellOut(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        ::pclose(f);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
+using ludo::testsupport::shellOut;
 
 std::string fileText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -18,6 +18,7 @@
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
+#include "support/ShellOutput.hpp"
 
 namespace ludo::app::test {
 namespace {
@@ -33,14 +34,7 @@ constexpr const char* kMessage = "LobbyCanvas/MessageView/popUp/message";
 constexpr const char* kRedirect = "http://127.0.0.1:53682/callback";
 
 std::string shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        std::array<char, 256> buf{};
-        while (std::fgets(buf.data(), buf.size(), p))
-            out += buf.data();
-        ::pclose(p);
-    }
-    return out;
+    return ludo::testsupport::shellOutput(command);
 }
 
 class Client {

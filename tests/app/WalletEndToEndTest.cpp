@@ -19,6 +19,7 @@
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
 #include "support/PrivateDisplay.hpp"
+#include "support/ShellOutput.hpp"
 
 namespace ludo::app::test {
 namespace {
@@ -294,16 +295,7 @@ TEST_F(WalletEndToEndTest, WithdrawalsAreCheckedRequestedCancelledAndMovedOnByTh
 // in it with the keyboard (as a player would), and the balance rises. A picture of the screen is
 // left in $LUDO_SCREENSHOT_DIR when that is set.
 std::string shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        ::pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
+    return ludo::testsupport::shellOut(command);
 }
 
 TEST_F(WalletEndToEndTest, InTheWindowTheRealPageShowsOverTheGameAndItsPayRaisesTheBalance) {

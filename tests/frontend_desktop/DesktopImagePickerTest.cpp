@@ -21,6 +21,7 @@
 
 #include "frontend/desktop/DesktopImagePickerService.hpp"
 #include "support/PrivateDisplay.hpp"
+#include "support/ShellOutput.hpp"
 
 namespace {
 
@@ -29,19 +30,7 @@ using ludo::engine::ImagePickAnswer;
 using ludo::engine::ImagePickRequest;
 using ludo::frontend::desktop::DesktopImagePickerService;
 
-std::string shellOut(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        ::pclose(f);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
+using ludo::testsupport::shellOut;
 
 class Folder {
 public:

@@ -24,6 +24,7 @@
 #include "server/RequestHash.hpp"
 #include "session/ApiClient.hpp"
 #include "support/ServerLogCapture.hpp"
+#include "support/ShellOutput.hpp"
 #include "tests/server/ServerHarness.hpp"
 
 namespace {
@@ -530,15 +531,7 @@ TEST_F(ApiServerTest, NumberFieldsMustBeWholeDecimalTextsInRange) {
 
 // What a shell command prints (the real openssl computes what the provider must agree with).
 std::string shell(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        ::pclose(f);
-    }
-    return out;
+    return ludo::testsupport::shellOutput(command);
 }
 
 // A PKCE verifier and its S256 challenge, both made by openssl.
