@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 #include <SDL_image.h>
@@ -13,6 +15,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
+#include "frontend/sdl/SvgRaster.hpp"
 
 namespace ludo::frontend {
 
@@ -593,10 +596,11 @@ SdlRenderer::TextureRef SdlRenderer::spriteTexture(const engine::SpritePtr& spri
             const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(sprite->width) * scale)));
             const int h =
                 std::max(1, static_cast<int>(std::ceil(static_cast<float>(sprite->height) * scale)));
-            if (SDL_RWops* rw = SDL_RWFromFile(sprite->file.c_str(), "rb")) {
-                SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
-                SDL_RWclose(rw);
-                if (surface) {
+            std::ifstream in(sprite->file, std::ios::binary);
+            const std::string document((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+            if (in.good() || in.eof()) {
+                if (SDL_Surface* surface = rasteriseSvg(document, w, h)) {
                     tex = SDL_CreateTextureFromSurface(renderer_, surface);
                     SDL_FreeSurface(surface);
                 }
