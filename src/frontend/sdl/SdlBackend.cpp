@@ -1,4 +1,5 @@
 #include "frontend/sdl/SdlBackend.hpp"
+#include "frontend/sdl/SdlFonts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(engine::Engine& engine, const SdlOp
     // Decided before SDL starts: the GL probe runs in a child that must not share our display.
     const RendererDecision choice =
         decideRenderer(options.renderer, hasGraphicsDevice(), [] { return probeGlRenderer(); });
+    // After the probe's fork: the fonts' configuration loads while the window opens.
+    SdlFonts::startLoading();
     if (choice.software) {
         // The window's surface must be a plain framebuffer, not one drawn through GL behind our back.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
+#include <system_error>
 #include <utility>
 
 #include <fontconfig/fontconfig.h>
@@ -11,6 +13,22 @@
 namespace ludo::frontend {
 
 namespace {
+
+/// The process's font configuration, loaded once. Reading it (some forty configuration files and
+/// the font caches) takes longer than drawing the first frame's pictures, so it starts on a worker
+/// thread as soon as the window is asked for, and the first text waits for it only if it is early.
+const std::shared_future<bool>& configuration() {
+    static const std::shared_future<bool> ready = [] {
+        try {
+            return std::async(std::launch::async, [] { return FcInit() == FcTrue; }).share();
+        } catch (const std::system_error&) {
+            std::promise<bool> now; // no thread to be had: load it here
+            now.set_value(FcInit() == FcTrue);
+            return now.get_future().share();
+        }
+    }();
+    return ready;
+}
 
 /// The next code point of UTF-8 `s` at `i` (advancing `i`); a broken sequence yields U+FFFD.
 char32_t nextCodePoint(std::string_view s, std::size_t& i) {
@@ -101,6 +119,10 @@ const char* SdlFonts::languageFor(Script script) {
     return nullptr;
 }
 
+void SdlFonts::startLoading() {
+    (void)configuration();
+}
+
 std::string SdlFonts::fileFor(const std::string& family, bool bold, const char* language) {
     return faceFor(family, bold, language).file;
 }
@@ -110,7 +132,8 @@ const SdlFonts::Face& SdlFonts::faceFor(const std::string& family, bool bold, co
     const auto key = std::make_tuple(name, bold, std::string(language ? language : ""));
     if (auto it = faces_.find(key); it != faces_.end()) return it->second;
     Face face;
-    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+    if (configuration().get()) {
+        FcConfig* config = nullptr; // the loaded one
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -130,7 +153,6 @@ const SdlFonts::Face& SdlFonts::faceFor(const std::string& family, bool bold, co
             FcPatternDestroy(match);
         }
         FcPatternDestroy(pattern);
-        FcConfigDestroy(config);
     }
     if (face.file.empty()) engine::Log::error("no font found for '{}'; texts in it will not be drawn", name);
     return faces_.emplace(key, face).first->second;

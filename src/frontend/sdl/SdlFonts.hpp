@@ -41,6 +41,10 @@ public:
     static const char* familyFor(Script script);
     static const char* languageFor(Script script);
 
+    /// Starts reading the font configuration in the background, if it has not started; every
+    /// lookup waits for it. Call it early (before the window opens) to have it ready in time.
+    static void startLoading();
+
     /// The file fontconfig gives for a face (family, bold, language); empty when none.
     std::string fileFor(const std::string& family, bool bold, const char* language = nullptr);
 
