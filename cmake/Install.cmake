@@ -37,8 +37,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # the libraries' packages, read from the programs themselves
-# The fonts and the opener are found at run time, not linked.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, xdg-utils")
+# The fonts, the opener and GTK (loaded when the file chooser first opens) are found at run time,
+# not linked, so the package reader cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, xdg-utils, libgtk-3-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-lohit-deva, fonts-lohit-gujr, fonts-lohit-guru")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 include(CPack)

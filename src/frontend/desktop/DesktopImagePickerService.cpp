@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 #include "engine/core/Component.hpp"
@@ -21,16 +22,71 @@ using engine::Log;
 
 namespace {
 
-// GTK is started once, on the first pick; a desktop without a display has no chooser.
-bool gtkReady() {
-    static const bool ready = [] {
-        if (!gtk_init_check(nullptr, nullptr)) {
-            Log::warn("File chooser: GTK cannot start (no display?)");
-            return false;
+// GTK is loaded on the first pick, not with the program: linked, it and the seventy libraries under
+// it cost every start several milliseconds, though most runs never open the chooser. Only what the
+// chooser calls is looked up; the object system (GLib, GObject) is linked as before.
+struct Gtk {
+    decltype(&gtk_init_check) init_check = nullptr;
+    decltype(&gtk_file_chooser_native_new) file_chooser_native_new = nullptr;
+    decltype(&gtk_file_filter_new) file_filter_new = nullptr;
+    decltype(&gtk_file_filter_set_name) file_filter_set_name = nullptr;
+    decltype(&gtk_file_filter_add_mime_type) file_filter_add_mime_type = nullptr;
+    decltype(&gtk_file_filter_add_pattern) file_filter_add_pattern = nullptr;
+    decltype(&gtk_file_chooser_add_filter) file_chooser_add_filter = nullptr;
+    decltype(&gtk_file_chooser_set_local_only) file_chooser_set_local_only = nullptr;
+    decltype(&gtk_file_chooser_set_select_multiple) file_chooser_set_select_multiple = nullptr;
+    decltype(&gtk_file_chooser_set_current_folder) file_chooser_set_current_folder = nullptr;
+    decltype(&gtk_file_chooser_get_filename) file_chooser_get_filename = nullptr;
+    decltype(&gtk_native_dialog_show) native_dialog_show = nullptr;
+    decltype(&gtk_native_dialog_destroy) native_dialog_destroy = nullptr;
+};
+
+template <typename F> bool lookUp(void* library, const char* name, F& into) {
+    into = reinterpret_cast<F>(dlsym(library, name));
+    if (!into) Log::warn("File chooser: GTK has no {}", name);
+    return into != nullptr;
+}
+
+// GTK, loaded and started once; null when it is not installed or cannot reach a display.
+const Gtk* gtk() {
+    static const std::optional<Gtk> loaded = []() -> std::optional<Gtk> {
+        // Global, as when linked: GTK's own modules (the accessibility bridge, input methods) expect it.
+        void* library = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_GLOBAL);
+        if (!library) {
+            Log::warn("File chooser: GTK 3 is not installed ({})", dlerror());
+            return std::nullopt;
         }
-        return true;
+        Gtk g;
+        const bool all =
+            lookUp(library, "gtk_init_check", g.init_check) &&
+            lookUp(library, "gtk_file_chooser_native_new", g.file_chooser_native_new) &&
+            lookUp(library, "gtk_file_filter_new", g.file_filter_new) &&
+            lookUp(library, "gtk_file_filter_set_name", g.file_filter_set_name) &&
+            lookUp(library, "gtk_file_filter_add_mime_type", g.file_filter_add_mime_type) &&
+            lookUp(library, "gtk_file_filter_add_pattern", g.file_filter_add_pattern) &&
+            lookUp(library, "gtk_file_chooser_add_filter", g.file_chooser_add_filter) &&
+            lookUp(library, "gtk_file_chooser_set_local_only", g.file_chooser_set_local_only) &&
+            lookUp(library, "gtk_file_chooser_set_select_multiple", g.file_chooser_set_select_multiple) &&
+            lookUp(library, "gtk_file_chooser_set_current_folder", g.file_chooser_set_current_folder) &&
+            lookUp(library, "gtk_file_chooser_get_filename", g.file_chooser_get_filename) &&
+            lookUp(library, "gtk_native_dialog_show", g.native_dialog_show) &&
+            lookUp(library, "gtk_native_dialog_destroy", g.native_dialog_destroy);
+        if (!all) return std::nullopt; // the library stays loaded: GTK cannot be unloaded safely
+        if (!g.init_check(nullptr, nullptr)) {
+            Log::warn("File chooser: GTK cannot start (no display?)");
+            return std::nullopt;
+        }
+        return g;
     }();
-    return ready;
+    return loaded ? &*loaded : nullptr;
+}
+
+// The chooser's objects under GTK's interface names (the casting macros would link GTK).
+GtkFileChooser* asChooser(void* native) {
+    return static_cast<GtkFileChooser*>(native);
+}
+GtkNativeDialog* asDialog(void* native) {
+    return static_cast<GtkNativeDialog*>(native);
 }
 
 ImagePickAnswer failure(std::string why) {
@@ -58,7 +114,7 @@ struct DesktopImagePickerService::Dialog {
 
     ~Dialog() {
         if (chooser) {
-            gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+            gtk()->native_dialog_destroy(asDialog(chooser));
             g_object_unref(chooser);
         }
     }
@@ -71,7 +127,7 @@ void DesktopImagePickerService::onResponse(GtkNativeDialog* native, int response
         d->cancelled = true;
         return;
     }
-    char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native));
+    char* name = gtk()->file_chooser_get_filename(asChooser(native));
     if (!name) {
         d->answer = failure("The chosen file is not on this computer");
         return;
@@ -118,35 +174,36 @@ void DesktopImagePickerService::pickImage(const engine::ImagePickRequest& reques
     auto dialog = std::make_unique<Dialog>();
     dialog->request = request;
     dialog->done = std::move(done);
-    if (!gtkReady()) {
+    const Gtk* g = gtk();
+    if (!g) {
         dialog->answer = failure("No file chooser on this desktop");
         dialog->closed = true;
         dialog_ = std::move(dialog);
         startPump();
         return;
     }
-    dialog->chooser = gtk_file_chooser_native_new(request.title.c_str(), nullptr,
-                                                  GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog->chooser);
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, "Pictures (JPEG, PNG)");
+    dialog->chooser = g->file_chooser_native_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                 "_Open", "_Cancel");
+    GtkFileChooser* chooser = asChooser(dialog->chooser);
+    GtkFileFilter* filter = g->file_filter_new();
+    g->file_filter_set_name(filter, "Pictures (JPEG, PNG)");
     for (const char* type : {"image/jpeg", "image/png"})
-        gtk_file_filter_add_mime_type(filter, type);
+        g->file_filter_add_mime_type(filter, type);
     for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.JPG", "*.JPEG", "*.PNG"})
-        gtk_file_filter_add_pattern(filter, pattern);
-    gtk_file_chooser_add_filter(chooser, filter); // the chooser owns the filter now
-    gtk_file_chooser_set_local_only(chooser, TRUE);
-    gtk_file_chooser_set_select_multiple(chooser, FALSE);
-    if (const char* folder = startFolder()) gtk_file_chooser_set_current_folder(chooser, folder);
+        g->file_filter_add_pattern(filter, pattern);
+    g->file_chooser_add_filter(chooser, filter); // the chooser owns the filter now
+    g->file_chooser_set_local_only(chooser, TRUE);
+    g->file_chooser_set_select_multiple(chooser, FALSE);
+    if (const char* folder = startFolder()) g->file_chooser_set_current_folder(chooser, folder);
     g_signal_connect(dialog->chooser, "response", G_CALLBACK(&onResponse), dialog.get());
     dialog_ = std::move(dialog);
     Log::info("File chooser opened: {}", request.title);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_->chooser));
+    g->native_dialog_show(asDialog(dialog_->chooser));
     startPump();
 }
 
 void DesktopImagePickerService::poll() {
-    if (gtkReady()) {
+    if (gtk()) {
         // A bounded number of steps: a busy desktop must not hold up the frame.
         for (int i = 0; i < 64 && g_main_context_pending(nullptr); ++i)
             g_main_context_iteration(nullptr, FALSE);

@@ -16,7 +16,7 @@ namespace {
 
 // Below this many pixels one thread is quicker than starting others.
 constexpr long kBandAbovePixels = 200'000;
-constexpr int kMaxBands = 4;
+constexpr int kMaxBands = 8;
 
 struct Attribute {
     std::string_view name, value;
