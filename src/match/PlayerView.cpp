@@ -168,8 +168,11 @@ engine::Routine PlayerView::turnPulse(bool invite) {
         if (invite && tapHint)
             tapHint->transform().localPosition = {hintAt.x, hintAt.y + 18.0f * static_cast<float>(phase),
                                                   hintAt.z};
-        co_await engine::nextFrame();
-        t += engine::Engine::instance().time().deltaTime;
+        // A decorative pulse: it steps at the decorative rate, by the time gathered since its last step.
+        do {
+            co_await engine::nextFrame();
+            t += engine::Engine::instance().time().deltaTime;
+        } while (!engine::Engine::instance().time().decorativeFrame);
     }
 }
 

@@ -1,6 +1,7 @@
 // What a new player sees on the board beyond the rules: the piece that leaves its yard travels there,
 // more than two pieces on one square wear a count, the dice tumbles through faces and lands on the
 // thrown one, and a roll that moves nothing says so.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -109,6 +110,35 @@ TEST_F(BoardFeelTest, TheDiceTumblesThroughFacesAndLandsOnTheThrownOne) {
     ASSERT_GE(seat.numberGot, 1);
     EXPECT_EQ(seat.numbreDiceHolder->sprite,
               seat.numberDiceImages[static_cast<std::size_t>(seat.numberGot - 1)]);
+}
+
+// The halo round the seat whose turn it is breathes slowly: at the window's decorative rate it
+// steps on decorative frames only, at its own pace, so it costs what a slow animation should.
+TEST_F(BoardFeelTest, TheTurnHaloPulsesAtTheDecorativeRate) {
+    loadBoard("RedPinToggle", "4playerToggle", "LocalPlayerBoard");
+    engine_->time().decorativeStep = 1.0 / 12;
+    engine_->advance(1.0);
+    PlayerView& seat = *board().seatView(0);
+    ASSERT_TRUE(seat.turnGlow->activeSelf());
+    float scale = seat.turnGlow->transform().localScale.x;
+    float smallest = scale, largest = scale;
+    int steps = 0, decorative = 0;
+    for (int f = 0; f < 240; ++f) {
+        engine_->runFrames(1);
+        const float s = seat.turnGlow->transform().localScale.x;
+        const bool onStep = engine_->time().decorativeFrame;
+        decorative += onStep ? 1 : 0;
+        if (!onStep) {
+            EXPECT_EQ(s, scale) << "the halo moved between decorative steps, frame " << f;
+        }
+        steps += s != scale ? 1 : 0;
+        smallest = std::min(smallest, s);
+        largest = std::max(largest, s);
+        scale = s;
+    }
+    EXPECT_GE(steps, decorative - 2) << "it steps on the decorative frames";
+    EXPECT_LT(decorative, 240 / 3);
+    EXPECT_GT(largest - smallest, 0.05f) << "and still pulses through its whole swing";
 }
 
 TEST_F(BoardFeelTest, ARollThatMovesNothingSaysNoMoveForAMoment) {
