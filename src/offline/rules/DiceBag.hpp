@@ -41,6 +41,8 @@ public:
     bool operator==(const DiceBag&) const = default;
 
 private:
+    template <class Source> int draw(Source& random);
+
     void refill() {
         counts_ = kFullCounts;
         size_ = kFill.size();

@@ -10,6 +10,42 @@
 
 namespace ludo::rules {
 
+namespace seeded_detail {
+
+// Remainders by the small bounds the dice ask for (a bag of up to twelve) without a division, which
+// costs more than the rest of a draw: for a 32-bit a and d, a mod d is the high half of
+// (frac * d) where frac is the low 64 bits of a * ceil(2^64 / d) (Lemire, Kaser and Kurz, "Faster
+// remainder by direct computation", 2019). Exact for every 32-bit value, so the draws do not change.
+inline constexpr std::uint32_t kSmallBounds = 16;
+
+struct SmallBound {
+    std::uint64_t inverse = 0; // ceil(2^64 / d)
+    std::uint32_t limit = 0;   // 2^32 - 2^32 mod d, 0 standing for 2^32
+};
+
+inline constexpr std::array<SmallBound, kSmallBounds + 1> kSmall = [] {
+    std::array<SmallBound, kSmallBounds + 1> table{};
+    for (std::uint32_t d = 2; d <= kSmallBounds; ++d) {
+        table[d].inverse = ~std::uint64_t{0} / d + 1;
+        table[d].limit = 0U - (0U - d) % d;
+    }
+    return table;
+}();
+
+inline std::uint32_t remainder(std::uint32_t a, std::uint32_t d, std::uint64_t inverse) {
+    const std::uint64_t fraction = inverse * a;
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * d) >> 64);
+}
+
+inline std::uint32_t tempered(std::uint32_t y) {
+    y ^= y >> std::mt19937::tempering_u;
+    y ^= (y << std::mt19937::tempering_s) & static_cast<std::uint32_t>(std::mt19937::tempering_b);
+    y ^= (y << std::mt19937::tempering_t) & static_cast<std::uint32_t>(std::mt19937::tempering_c);
+    return y ^ (y >> std::mt19937::tempering_l);
+}
+
+} // namespace seeded_detail
+
 // A RandomSource on std::mt19937. The bounded draw is done here rather than with
 // std::uniform_int_distribution so that one seed gives the same game with every standard library.
 //
@@ -17,11 +53,22 @@ namespace ludo::rules {
 // so that the compiler regenerates a block of the state four words at a time (the standard library keeps
 // 64-bit words and regenerates them one at a time: seeding and the first block took about three times
 // as long, a tenth of a game). The standard engine itself is made only when engine() is asked for.
+// The draw is defined here so that a caller holding a SeededRandom (the dice bag) inlines it.
 class SeededRandom final : public RandomSource {
 public:
     explicit SeededRandom(std::uint32_t seed);
 
-    std::size_t index(std::size_t size) override;
+    std::size_t index(std::size_t size) override {
+        if (size <= 1) return 0;
+        if (size > seeded_detail::kSmallBounds) return indexBelowLarge(size);
+        // Rejection sampling: drop the top slice of the 32-bit range that would favour small values.
+        const auto d = static_cast<std::uint32_t>(size);
+        const seeded_detail::SmallBound& b = seeded_detail::kSmall[d];
+        for (;;) {
+            const std::uint32_t value = next();
+            if (b.limit == 0 || value < b.limit) return seeded_detail::remainder(value, d, b.inverse);
+        }
+    }
 
     // The standard engine, in the state the draws so far have left; from then on every draw comes
     // from it, so that draws taken from it directly and through index() follow one sequence.
@@ -31,8 +78,16 @@ private:
     static constexpr std::size_t kWords = std::mt19937::state_size;
     using Block = std::array<std::uint32_t, kWords>;
 
-    std::uint32_t next();
+    // One test on the way: once the standard engine is made, position_ stays at the end of the block,
+    // so that every draw takes the slow way to it.
+    std::uint32_t next() {
+        if (position_ == kWords) [[unlikely]]
+            return nextAtEnd();
+        return seeded_detail::tempered(blocks_[current_][position_++]);
+    }
+    std::uint32_t nextAtEnd();
     void regenerate();
+    std::size_t indexBelowLarge(std::size_t size);
 
     // The engine's state is blocks_[current_], of which position_ words have been drawn; the other block
     // holds the state before the last regeneration, from which engine() rebuilds the standard engine.
