@@ -27,7 +27,7 @@ template <class Source> int DiceBag::draw(Source& random) {
             if (sixes > 2) continue; // a third six in a row: the six stays, draw again
             ++continueNum_;
             ++sequence_;
-            --counts_[6];
+            remove(6);
             if (--size_ == 0) refill();
             return 6;
         }
@@ -40,7 +40,7 @@ template <class Source> int DiceBag::draw(Source& random) {
             numforsix_ = 1;
             return 6;
         }
-        --counts_[static_cast<std::size_t>(value)];
+        remove(value);
         if (--size_ == 0) refill();
         return value;
     }

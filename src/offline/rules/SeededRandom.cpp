@@ -18,6 +18,13 @@ std::uint32_t twisted(std::uint32_t word, std::uint32_t nextWord, std::uint32_t 
     return far ^ (y >> 1) ^ ((0U - (y & 1U)) & kXor); // arithmetic, so that the loops vectorise
 }
 
+std::uint32_t tempered(std::uint32_t y) {
+    y ^= y >> std::mt19937::tempering_u;
+    y ^= (y << std::mt19937::tempering_s) & static_cast<std::uint32_t>(std::mt19937::tempering_b);
+    y ^= (y << std::mt19937::tempering_t) & static_cast<std::uint32_t>(std::mt19937::tempering_c);
+    return y ^ (y >> std::mt19937::tempering_l);
+}
+
 // Hands the standard engine a whole state as it is: seeding from a seed sequence takes the generated
 // words as the state words unchanged.
 struct StateWords {
@@ -50,6 +57,8 @@ SeededRandom::SeededRandom(std::uint32_t seed) {
     for (std::size_t i = kWords - kShift; i < kWords - 1; ++i)
         now[i] = twisted(before[i], before[i + 1], now[i - (kWords - kShift)]);
     now[kWords - 1] = twisted(before[kWords - 1], now[0], now[kShift - 1]);
+    for (std::size_t i = 0; i < kWords; ++i)
+        outputs_[i] = tempered(now[i]);
     current_ ^= 1U;
     position_ = 0;
 }
@@ -57,7 +66,7 @@ SeededRandom::SeededRandom(std::uint32_t seed) {
 std::uint32_t SeededRandom::nextAtEnd() {
     if (engine_) return static_cast<std::uint32_t>((*engine_)());
     regenerate();
-    return seeded_detail::tempered(blocks_[current_][position_++]);
+    return outputs_[position_++];
 }
 
 std::mt19937& SeededRandom::engine() {

@@ -20,14 +20,14 @@ inline constexpr std::uint32_t kSmallBounds = 16;
 
 struct SmallBound {
     std::uint64_t inverse = 0; // ceil(2^64 / d)
-    std::uint32_t limit = 0;   // 2^32 - 2^32 mod d, 0 standing for 2^32
+    std::uint64_t limit = 0;   // 2^32 - 2^32 mod d
 };
 
 inline constexpr std::array<SmallBound, kSmallBounds + 1> kSmall = [] {
     std::array<SmallBound, kSmallBounds + 1> table{};
     for (std::uint32_t d = 2; d <= kSmallBounds; ++d) {
         table[d].inverse = ~std::uint64_t{0} / d + 1;
-        table[d].limit = 0U - (0U - d) % d;
+        table[d].limit = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 32) % d;
     }
     return table;
 }();
@@ -35,13 +35,6 @@ inline constexpr std::array<SmallBound, kSmallBounds + 1> kSmall = [] {
 inline std::uint32_t remainder(std::uint32_t a, std::uint32_t d, std::uint64_t inverse) {
     const std::uint64_t fraction = inverse * a;
     return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * d) >> 64);
-}
-
-inline std::uint32_t tempered(std::uint32_t y) {
-    y ^= y >> std::mt19937::tempering_u;
-    y ^= (y << std::mt19937::tempering_s) & static_cast<std::uint32_t>(std::mt19937::tempering_b);
-    y ^= (y << std::mt19937::tempering_t) & static_cast<std::uint32_t>(std::mt19937::tempering_c);
-    return y ^ (y >> std::mt19937::tempering_l);
 }
 
 } // namespace seeded_detail
@@ -66,7 +59,7 @@ public:
         const seeded_detail::SmallBound& b = seeded_detail::kSmall[d];
         for (;;) {
             const std::uint32_t value = next();
-            if (b.limit == 0 || value < b.limit) return seeded_detail::remainder(value, d, b.inverse);
+            if (value < b.limit) return seeded_detail::remainder(value, d, b.inverse);
         }
     }
 
@@ -83,7 +76,7 @@ private:
     std::uint32_t next() {
         if (position_ == kWords) [[unlikely]]
             return nextAtEnd();
-        return seeded_detail::tempered(blocks_[current_][position_++]);
+        return outputs_[position_++];
     }
     std::uint32_t nextAtEnd();
     void regenerate();
@@ -91,7 +84,10 @@ private:
 
     // The engine's state is blocks_[current_], of which position_ words have been drawn; the other block
     // holds the state before the last regeneration, from which engine() rebuilds the standard engine.
+    // outputs_ holds the current block's words tempered, done a block at a time when it is made (which
+    // vectorises) rather than one word per draw, on the way from the draw to the face.
     std::array<Block, 2> blocks_{};
+    Block outputs_{};
     std::size_t current_ = 0;
     std::size_t position_ = kWords;
     std::optional<std::mt19937> engine_;
