@@ -1,19 +1,8 @@
 #include "offline/rules/DiceBag.hpp"
 
-#include "offline/rules/SeededRandom.hpp"
-
-#include <typeinfo>
-
 namespace ludo::rules {
 
 int DiceBag::next(RandomSource& random) {
-    // The offline games' own source, called directly (and so inlined) rather than through the
-    // interface: a draw is small enough for the call to be a good part of it.
-    if (typeid(random) == typeid(SeededRandom)) return draw(static_cast<SeededRandom&>(random));
-    return draw(random);
-}
-
-template <class Source> int DiceBag::draw(Source& random) {
     for (;;) {
         if (size_ == 0) refill();
         std::size_t i = random.index(size_);

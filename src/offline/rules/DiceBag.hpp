@@ -38,8 +38,6 @@ public:
     bool operator==(const DiceBag&) const = default;
 
 private:
-    template <class Source> int draw(Source& random);
-
     void refill() {
         counts_ = kFull;
         size_ = kFill.size();

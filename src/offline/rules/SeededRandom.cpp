@@ -6,12 +6,39 @@ namespace ludo::rules {
 
 namespace {
 
+// Remainders by the small bounds the dice ask for (a bag of up to twelve) without a division, which
+// costs more than the rest of a draw: for a 32-bit a and d, a mod d is the high half of
+// (frac * d) where frac is the low 64 bits of a * ceil(2^64 / d) (Lemire, Kaser and Kurz, "Faster
+// remainder by direct computation", 2019). Exact for every 32-bit value, so the draws do not change.
+constexpr std::uint32_t kSmallBounds = 16;
+
+struct SmallBound {
+    std::uint64_t inverse = 0; // ceil(2^64 / d)
+    std::uint64_t limit = 0;   // 2^32 - 2^32 mod d
+};
+
+constexpr std::array<SmallBound, kSmallBounds + 1> kSmall = [] {
+    std::array<SmallBound, kSmallBounds + 1> table{};
+    for (std::uint32_t d = 2; d <= kSmallBounds; ++d) {
+        table[d].inverse = ~std::uint64_t{0} / d + 1;
+        table[d].limit = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 32) % d;
+    }
+    return table;
+}();
+
+std::uint32_t remainder(std::uint32_t a, std::uint32_t d, std::uint64_t inverse) {
+    const std::uint64_t fraction = inverse * a;
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * d) >> 64);
+}
+
 // mt19937's parameters, as the standard gives them.
 constexpr std::size_t kShift = std::mt19937::shift_size; // m
 constexpr std::uint32_t kUpper = 0x80000000U;            // the top w - r bits
 constexpr std::uint32_t kLower = 0x7fffffffU;
 constexpr auto kXor = static_cast<std::uint32_t>(std::mt19937::xor_mask);
 constexpr auto kInit = static_cast<std::uint32_t>(std::mt19937::initialization_multiplier);
+constexpr auto kTemperB = static_cast<std::uint32_t>(std::mt19937::tempering_b);
+constexpr auto kTemperC = static_cast<std::uint32_t>(std::mt19937::tempering_c);
 
 std::uint32_t twisted(std::uint32_t word, std::uint32_t nextWord, std::uint32_t far) {
     const std::uint32_t y = (word & kUpper) | (nextWord & kLower);
@@ -20,8 +47,8 @@ std::uint32_t twisted(std::uint32_t word, std::uint32_t nextWord, std::uint32_t 
 
 std::uint32_t tempered(std::uint32_t y) {
     y ^= y >> std::mt19937::tempering_u;
-    y ^= (y << std::mt19937::tempering_s) & static_cast<std::uint32_t>(std::mt19937::tempering_b);
-    y ^= (y << std::mt19937::tempering_t) & static_cast<std::uint32_t>(std::mt19937::tempering_c);
+    y ^= (y << std::mt19937::tempering_s) & kTemperB;
+    y ^= (y << std::mt19937::tempering_t) & kTemperC;
     return y ^ (y >> std::mt19937::tempering_l);
 }
 
@@ -63,9 +90,11 @@ SeededRandom::SeededRandom(std::uint32_t seed) {
     position_ = 0;
 }
 
-std::uint32_t SeededRandom::nextAtEnd() {
-    if (engine_) return static_cast<std::uint32_t>((*engine_)());
-    regenerate();
+std::uint32_t SeededRandom::next() {
+    if (position_ == kWords) [[unlikely]] {
+        if (engine_) return static_cast<std::uint32_t>((*engine_)());
+        regenerate();
+    }
     return outputs_[position_++];
 }
 
@@ -82,12 +111,22 @@ std::mt19937& SeededRandom::engine() {
             engine_.emplace(words);
             engine_->discard(position_);
         }
-        position_ = kWords; // every later draw goes to the engine (see next())
+        position_ = kWords; // every later draw comes from the engine (see next())
     }
     return *engine_;
 }
 
-std::size_t SeededRandom::indexBelowLarge(std::size_t size) {
+std::size_t SeededRandom::index(std::size_t size) {
+    if (size <= 1) return 0;
+    // Rejection sampling: drop the top slice of the 32-bit range that would favour small values.
+    if (size <= kSmallBounds) {
+        const auto d = static_cast<std::uint32_t>(size);
+        const SmallBound& b = kSmall[d];
+        for (;;) {
+            const auto value = next();
+            if (value < b.limit) return remainder(value, d, b.inverse);
+        }
+    }
     const std::uint64_t range = std::uint64_t{1} << 32;
     const std::uint64_t bound = size;
     if (bound > range) return static_cast<std::size_t>(next()); // every 32-bit value is in range
