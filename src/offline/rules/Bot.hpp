@@ -21,7 +21,8 @@ public:
 
 namespace bot_detail {
 
-// The preferences read one rule at a time, piece by piece; for rolls outside 1-6.
+// The preferences read one rule at a time, piece by piece; for rolls outside 1-6 and boards with an
+// opposing piece without an id.
 std::optional<int> chooseByRules(const GameState& state, int mover, int roll);
 
 // Positions are looked up below by position + 1, with every position outside the yard-to-home range
