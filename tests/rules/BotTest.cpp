@@ -6,7 +6,9 @@
 #include "RulesTestSupport.hpp"
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,42 @@ TEST(BotTest, AlwaysChoosesAMovablePiece) {
                             << a << " " << b << " " << c << " roll " << roll;
                     }
                 }
+}
+
+// The masks and tables behind the choice against the same preferences read one rule at a time, over
+// many arranged boards: single and team play, every mover, pieces crowded on a few squares so that
+// captures and shielded pairs are common, some off the board, and some opposing pieces without an id
+// (never reported taken).
+TEST(BotTest, AgreesWithThePreferencesReadOneRuleAtATime) {
+    std::mt19937 random(20261224);
+    const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const int crowded[] = {Y, 0, 2, 5, 8, 15, 18, 21, 28, 31, 41, 44, 47, 49, 50, 51, 54, H};
+    const int anywhere[] = {-9, -2, 57, 62, 63, 64, 1000};
+    int captures = 0;
+    int unnamed = 0;
+    for (int n = 0; n < 100000; ++n) {
+        GameState state = arranged(below(2) == 0 ? kFour : kTeam, 0);
+        for (Player& player : state.players)
+            for (Pin& pin : player.pins) {
+                pin.currentPosition = below(40) == 0 ? anywhere[below(std::size(anywhere))]
+                                                     : crowded[below(std::size(crowded))];
+                if (below(30) == 0) pin.id = 0, ++unnamed;
+            }
+        const int mover = static_cast<int>(below(kSeats));
+        for (Pin& pin : state.players[mover].pins)
+            pin.id = pinIdOf(mover, static_cast<int>(&pin - state.players[mover].pins.data()));
+        state.numberOfPlayer = mover;
+        const int roll = 1 + static_cast<int>(below(6));
+        const std::optional<int> chosen = Bot::choosePin(state, roll);
+        ASSERT_EQ(chosen, bot_detail::chooseByRules(state, mover, roll)) << "board " << n << " roll " << roll;
+        if (chosen) {
+            const Pin& pin = state.players[mover].pins[slotOfPin(*chosen)];
+            captures += captureTarget(state, mover, pin.currentPosition, roll) != 0 ? 1 : 0;
+        }
+    }
+    // The boards did what they are for.
+    EXPECT_GT(captures, 1000);
+    EXPECT_GT(unnamed, 1000);
 }
 
 } // namespace

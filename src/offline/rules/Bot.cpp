@@ -5,7 +5,8 @@
 namespace ludo::rules::bot_detail {
 
 // Kept apart from the masks for rolls outside 1-6, where a target square behind the start would make
-// the capture rule look at yards.
+// the capture rule look at yards, and for boards with an opposing piece without an id, which the capture
+// rule never reports taken.
 std::optional<int> chooseByRules(const GameState& state, int mover, int roll) {
     const auto& pins = state.players[mover].pins;
 

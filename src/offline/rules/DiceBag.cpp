@@ -16,7 +16,7 @@ int DiceBag::next(RandomSource& random) {
             if (sixes > 2) continue; // a third six in a row: the six stays, draw again
             ++continueNum_;
             ++sequence_;
-            --counts_[6];
+            remove(6);
             if (--size_ == 0) refill();
             return 6;
         }
@@ -29,7 +29,7 @@ int DiceBag::next(RandomSource& random) {
             numforsix_ = 1;
             return 6;
         }
-        --counts_[static_cast<std::size_t>(value)];
+        remove(value);
         if (--size_ == 0) refill();
         return value;
     }

@@ -14,14 +14,14 @@ constexpr std::uint32_t kSmallBounds = 16;
 
 struct SmallBound {
     std::uint64_t inverse = 0; // ceil(2^64 / d)
-    std::uint32_t limit = 0;   // 2^32 - 2^32 mod d, 0 standing for 2^32
+    std::uint64_t limit = 0;   // 2^32 - 2^32 mod d
 };
 
 constexpr std::array<SmallBound, kSmallBounds + 1> kSmall = [] {
     std::array<SmallBound, kSmallBounds + 1> table{};
     for (std::uint32_t d = 2; d <= kSmallBounds; ++d) {
         table[d].inverse = ~std::uint64_t{0} / d + 1;
-        table[d].limit = 0U - (0U - d) % d;
+        table[d].limit = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 32) % d;
     }
     return table;
 }();
@@ -84,14 +84,18 @@ SeededRandom::SeededRandom(std::uint32_t seed) {
     for (std::size_t i = kWords - kShift; i < kWords - 1; ++i)
         now[i] = twisted(before[i], before[i + 1], now[i - (kWords - kShift)]);
     now[kWords - 1] = twisted(before[kWords - 1], now[0], now[kShift - 1]);
+    for (std::size_t i = 0; i < kWords; ++i)
+        outputs_[i] = tempered(now[i]);
     current_ ^= 1U;
     position_ = 0;
 }
 
 std::uint32_t SeededRandom::next() {
-    if (engine_) return static_cast<std::uint32_t>((*engine_)());
-    if (position_ == kWords) regenerate();
-    return tempered(blocks_[current_][position_++]);
+    if (position_ == kWords) [[unlikely]] {
+        if (engine_) return static_cast<std::uint32_t>((*engine_)());
+        regenerate();
+    }
+    return outputs_[position_++];
 }
 
 std::mt19937& SeededRandom::engine() {
@@ -107,6 +111,7 @@ std::mt19937& SeededRandom::engine() {
             engine_.emplace(words);
             engine_->discard(position_);
         }
+        position_ = kWords; // every later draw comes from the engine (see next())
     }
     return *engine_;
 }
@@ -119,7 +124,7 @@ std::size_t SeededRandom::index(std::size_t size) {
         const SmallBound& b = kSmall[d];
         for (;;) {
             const auto value = next();
-            if (b.limit == 0 || value < b.limit) return remainder(value, d, b.inverse);
+            if (value < b.limit) return remainder(value, d, b.inverse);
         }
     }
     const std::uint64_t range = std::uint64_t{1} << 32;

@@ -36,7 +36,11 @@ private:
 
     // The engine's state is blocks_[current_], of which position_ words have been drawn; the other block
     // holds the state before the last regeneration, from which engine() rebuilds the standard engine.
+    // outputs_ holds the current block's words tempered, done a block at a time when it is made (which
+    // vectorises) rather than one word per draw, on the way from the draw to the face. Once the
+    // standard engine is made, position_ stays at the end of the block, so that next() tests one thing.
     std::array<Block, 2> blocks_{};
+    Block outputs_{};
     std::size_t current_ = 0;
     std::size_t position_ = kWords;
     std::optional<std::mt19937> engine_;
