@@ -192,4 +192,45 @@ TEST_F(SdlChangedRectsTest, AChangeCoveringMostOfTheCanvasIsOneFullRedraw) {
     EXPECT_EQ(differing(shown, full, where), 0) << where;
 }
 
+// A picture that fades to nothing inside its circle (the start-up rays) turns inside that circle:
+// after its first turn only the circle's square is drawn again, not the turned square's larger box,
+// and what is shown is still what a full redraw shows.
+TEST_F(SdlChangedRectsTest, APictureFadedInsideItsCircleRedrawsOnlyThatCircleAsItTurns) {
+    auto disc = std::make_shared<Sprite>();
+    disc->name = "disc";
+    disc->width = disc->height = 128;
+    disc->rgba.resize(128 * 128 * 4);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 64, dy = static_cast<float>(y) + 0.5f - 64;
+            auto* p = &disc->rgba[(static_cast<std::size_t>(y) * 128 + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 2);
+            p[1] = static_cast<std::uint8_t>(y * 2);
+            p[2] = 90;
+            p[3] = dx * dx + dy * dy < 60.0f * 60.0f ? 200 : 0;
+        }
+    box(*canvas, "Backdrop", {0, 0}, {1080, 1920}, Color::rgba8(200, 220, 255), checker(540, 960));
+    GameObject& rays = box(*canvas, "Rays", {0, 300}, {600, 600}, Color::rgba8(255, 200, 0, 160), disc);
+    engine.runFrames(1);
+    (void)picture(SdlBackend::Capture::AsShown);
+    // The turned square's box at 30 degrees is 600 (cos 30 + sin 30) = 820 a side.
+    const long long turnedBox = 820LL * 820, circleBox = 610LL * 610;
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        rays.transform().localRotation = 30.0f + 7.0f * static_cast<float>(turn);
+        engine.runFrames(1);
+        const SdlBackend::Picture shown = picture(SdlBackend::Capture::AsShown);
+        long long area = 0;
+        for (const SDL_Rect& r : backend->painter().drawnRects())
+            area += static_cast<long long>(r.w) * r.h;
+        if (turn > 0) {
+            EXPECT_LE(area, circleBox);
+        }
+        EXPECT_LT(area, turnedBox * 2);
+        const SdlBackend::Picture full = picture(SdlBackend::Capture::FullRedraw);
+        std::string where;
+        EXPECT_EQ(differing(shown, full, where), 0) << where;
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -98,6 +99,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    for (auto& [k, e] : turned_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : sprites_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : texts_)
@@ -130,6 +133,26 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect out{};
     SDL_UnionRect(&a, &b, &out);
     return out;
+}
+} // namespace
+
+namespace {
+bool isVectorFile(const engine::Sprite& sprite) {
+    return sprite.rgba.empty() && sprite.width > 0 && sprite.height > 0 && sprite.file.size() > 4 &&
+           sprite.file.compare(sprite.file.size() - 4, 4, ".svg") == 0;
+}
+
+// The pixel size vector art is rasterised at for this scale.
+std::pair<int, int> rasterSize(const engine::Sprite& sprite, float scale) {
+    return {std::max(1, static_cast<int>(std::ceil(static_cast<float>(sprite.width) * scale))),
+            std::max(1, static_cast<int>(std::ceil(static_cast<float>(sprite.height) * scale)))};
+}
+
+SDL_Surface* rasteriseFile(const std::string& file, int w, int h) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return nullptr;
+    return rasteriseSvg(document, w, h);
 }
 } // namespace
 
@@ -170,11 +193,13 @@ void SdlRenderer::collect(engine::GameObject& o, Clip clip) {
         collect(*o.child(i), inner);
 }
 
-void SdlRenderer::emit(const void* id, SDL_Texture* tex, std::uint64_t texGeneration, const Clip& clip) {
+void SdlRenderer::emit(const void* id, SDL_Texture* tex, std::uint64_t texGeneration, const Clip& clip,
+                       const engine::Sprite* sprite) {
     if (verts_.empty()) return;
     Item item;
     item.id = id;
     item.texture = tex;
+    item.sprite = sprite;
     item.clip = clip;
     item.firstVertex = static_cast<std::uint32_t>(frame_.vertices.size());
     item.vertexCount = static_cast<std::uint32_t>(verts_.size());
@@ -205,6 +230,42 @@ void SdlRenderer::emit(const void* id, SDL_Texture* tex, std::uint64_t texGenera
     frame_.items.push_back(item);
 }
 
+void SdlRenderer::classifyTurned(Item& item) const {
+    // The whole texture on corners bottom-left, bottom-right, top-right, top-left, unmirrored.
+    if (!item.texture || !item.sprite) return;
+    const SDL_Vertex* v = verts_.data();
+    static constexpr float kTex[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int i = 0; i < 4; ++i)
+        if (v[i].tex_coord.x != kTex[i][0] || v[i].tex_coord.y != kTex[i][1]) return;
+    const float ax = v[1].position.x - v[0].position.x, ay = v[1].position.y - v[0].position.y;
+    const float ux = v[3].position.x - v[0].position.x, uy = v[3].position.y - v[0].position.y;
+    // On screen (y down) the picture's up is a quarter turn anticlockwise from its along.
+    if (ax * uy - ay * ux >= 0) return;
+    item.turned = true;
+    // Once its pixels are known, only the circle they stay in can change as it turns.
+    if (const auto circle = turnedCircle(item, v)) {
+        const auto [cx, cy, r] = *circle;
+        const int x0 = static_cast<int>(std::floor(cx - r)) - 1,
+                  y0 = static_cast<int>(std::floor(cy - r)) - 1;
+        const int x1 = static_cast<int>(std::ceil(cx + r)) + 1, y1 = static_cast<int>(std::ceil(cy + r)) + 1;
+        item.bounds = intersect(item.bounds, SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+    }
+}
+
+std::optional<std::array<float, 3>> SdlRenderer::turnedCircle(const Item& item, const SDL_Vertex* v) const {
+    const auto held = sprites_.find(item.sprite);
+    const auto src = turnSources_.find(item.sprite);
+    if (held == sprites_.end() || src == turnSources_.end() ||
+        src->second.generation != held->second.generation || src->second.argb.empty())
+        return std::nullopt;
+    const float along = std::hypot(v[1].position.x - v[0].position.x, v[1].position.y - v[0].position.y);
+    const float up = std::hypot(v[3].position.x - v[0].position.x, v[3].position.y - v[0].position.y);
+    const float perTexel =
+        std::max(along / static_cast<float>(src->second.w), up / static_cast<float>(src->second.h));
+    return std::array<float, 3>{(v[0].position.x + v[2].position.x) / 2,
+                                (v[0].position.y + v[2].position.y) / 2, src->second.reach * perTexel};
+}
+
 void SdlRenderer::classifyQuad(Item& item) const {
     // SDL's software renderer takes any two triangles forming an upright rectangle in one colour for a
     // plain copy of the texture's rectangle: fast, but it drops a quarter turn or a mirror that the
@@ -223,7 +284,10 @@ void SdlRenderer::classifyQuad(Item& item) const {
                        v[0].position.x == v[3].position.x && v[1].position.x == v[2].position.x;
     const bool quarter = v[0].position.x == v[1].position.x && v[2].position.x == v[3].position.x &&
                          v[0].position.y == v[3].position.y && v[1].position.y == v[2].position.y;
-    if (!level && !quarter) return;
+    if (!level && !quarter) {
+        classifyTurned(item);
+        return;
+    }
     if (!item.texture) {
         const float x0 = std::min(v[0].position.x, v[2].position.x),
                     x1 = std::max(v[0].position.x, v[2].position.x);
@@ -338,6 +402,10 @@ void SdlRenderer::drawItems(const Frame& f, const SDL_Rect* area) {
                 SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
                 SDL_RenderFillRectF(renderer_, &item.uprightRect);
             }
+            continue;
+        }
+        if (item.turned) {
+            drawTurned(item, f);
             continue;
         }
         if (item.splitTriangles) {
@@ -513,7 +581,7 @@ void SdlRenderer::drawImage(const engine::Image& image, const Affine2& world, co
     } else {
         quad(r);
     }
-    emit(&image, tex.texture, tex.generation, clip);
+    emit(&image, tex.texture, tex.generation, clip, image.sprite.get());
 }
 
 void SdlRenderer::drawText(const engine::Text& text, const Affine2& world, const engine::Transform& t,
@@ -567,6 +635,146 @@ float SdlRenderer::outputScale() const {
     return std::clamp(s, 0.125f, 4.0f);
 }
 
+const std::vector<Uint32>* SdlRenderer::turnSource(const engine::Sprite* sprite, int& w, int& h) {
+    auto held = sprites_.find(sprite);
+    if (held == sprites_.end() || !held->second.texture) return nullptr;
+    TurnSource& src = turnSources_[sprite];
+    src.lastUsed = frameNumber_;
+    if (src.generation != held->second.generation) {
+        // The texture's pixels are the renderer's; the picture is made again for them, once.
+        src = TurnSource{{}, 0, 0, held->second.generation, frameNumber_};
+        SDL_Surface* pixels = nullptr;
+        if (!sprite->rgba.empty()) {
+            pixels = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(sprite->rgba.data()),
+                                                        sprite->width, sprite->height, 32, sprite->width * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+        } else if (isVectorFile(*sprite)) {
+            const auto [rw, rh] = rasterSize(*sprite, held->second.scale);
+            pixels = rasteriseFile(sprite->file, rw, rh);
+        } else {
+            pixels = IMG_Load(sprite->file.c_str());
+        }
+        if (SDL_Surface* argb =
+                pixels ? SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr) {
+            src.w = argb->w;
+            src.h = argb->h;
+            src.argb.resize(static_cast<std::size_t>(src.w) * src.h);
+            for (int y = 0; y < src.h; ++y)
+                std::memcpy(src.argb.data() + static_cast<std::size_t>(y) * src.w,
+                            static_cast<const Uint8*>(argb->pixels) +
+                                static_cast<std::ptrdiff_t>(y) * argb->pitch,
+                            static_cast<std::size_t>(src.w) * 4);
+            SDL_FreeSurface(argb);
+            float reach2 = 0;
+            const float cx = static_cast<float>(src.w) / 2, cy = static_cast<float>(src.h) / 2;
+            for (int y = 0; y < src.h; ++y)
+                for (int x = 0; x < src.w; ++x)
+                    if (src.argb[static_cast<std::size_t>(y) * src.w + x] >> 24) {
+                        // The texel's farthest corner.
+                        const float dx = std::max(std::abs(static_cast<float>(x) - cx),
+                                                  std::abs(static_cast<float>(x + 1) - cx));
+                        const float dy = std::max(std::abs(static_cast<float>(y) - cy),
+                                                  std::abs(static_cast<float>(y + 1) - cy));
+                        reach2 = std::max(reach2, dx * dx + dy * dy);
+                    }
+            src.reach = std::sqrt(reach2);
+        }
+        if (pixels) SDL_FreeSurface(pixels);
+    }
+    w = src.w;
+    h = src.h;
+    return src.argb.empty() ? nullptr : &src.argb;
+}
+
+void SdlRenderer::drawTurned(const Item& item, const Frame& f) {
+    const SDL_Vertex* v = f.vertices.data() + item.firstVertex;
+    auto triangles = [&] {
+        SDL_RenderGeometry(renderer_, item.texture, v, 4, f.indices.data() + item.firstIndex, 6);
+    };
+    int sw = 0, sh = 0;
+    const std::vector<Uint32>* src = turnSource(item.sprite, sw, sh);
+    if (!src) return triangles();
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    // The corners in window pixels (from the viewport's corner).
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) {
+        px[i] = v[i].position.x * sx;
+        py[i] = v[i].position.y * sy;
+    }
+    float left = *std::min_element(px, px + 4), top = *std::min_element(py, py + 4);
+    float right = *std::max_element(px, px + 4), bottom = *std::max_element(py, py + 4);
+    if (const auto circle = turnedCircle(item, v)) {
+        const auto [cx, cy, r] = *circle;
+        left = std::max(left, (cx - r) * sx);
+        right = std::min(right, (cx + r) * sx);
+        top = std::max(top, (cy - r) * sy);
+        bottom = std::min(bottom, (cy + r) * sy);
+    }
+    const int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
+    const int w = static_cast<int>(std::ceil(right)) - x0, h = static_cast<int>(std::ceil(bottom)) - y0;
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return triangles();
+
+    TurnedEntry& e = turned_[item.id];
+    e.lastUsed = frameNumber_;
+    if (!e.texture || e.w != w || e.h != h) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        e = TurnedEntry{
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h),
+            x0,
+            y0,
+            w,
+            h,
+            0,
+            frameNumber_};
+        if (!e.texture) return triangles();
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        e.digest = item.digest + 1;
+    }
+    if (e.digest != item.digest || e.x != x0 || e.y != y0) {
+        e.x = x0;
+        e.y = y0;
+        void* out = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(e.texture, nullptr, &out, &pitch) != 0) return triangles();
+        // Texture coordinates of a window point: P = top-left + u (top-right - top-left)
+        // + t (bottom-left - top-left), u and t from 0 to 1; stepped along each row.
+        const float ox = px[3], oy = py[3];
+        const float axx = px[2] - ox, axy = py[2] - oy, bx = px[0] - ox, by = py[0] - oy;
+        const float det = axx * by - axy * bx;
+        const SDL_Color c = v[0].color;
+        const bool tinted = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
+        for (int y = 0; y < h; ++y) {
+            auto* row =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
+            const float dx = static_cast<float>(x0) + 0.5f - ox, dy = static_cast<float>(y0 + y) + 0.5f - oy;
+            float u = (dx * by - dy * bx) / det, t = (axx * dy - axy * dx) / det;
+            const float du = by / det, dt = -axy / det;
+            for (int x = 0; x < w; ++x, u += du, t += dt) {
+                if (u < 0 || u >= 1 || t < 0 || t >= 1) {
+                    row[x] = 0;
+                    continue;
+                }
+                const int tx = std::min(sw - 1, static_cast<int>(u * static_cast<float>(sw)));
+                const int ty = std::min(sh - 1, static_cast<int>(t * static_cast<float>(sh)));
+                Uint32 p = (*src)[static_cast<std::size_t>(ty) * sw + tx];
+                if (tinted) {
+                    const Uint32 a = ((p >> 24) * c.a + 127) / 255, r = (((p >> 16) & 255) * c.r + 127) / 255;
+                    const Uint32 g = (((p >> 8) & 255) * c.g + 127) / 255, b = ((p & 255) * c.b + 127) / 255;
+                    p = a << 24 | r << 16 | g << 8 | b;
+                }
+                row[x] = p;
+            }
+        }
+        SDL_UnlockTexture(e.texture);
+        e.digest = item.digest;
+    }
+    // A quarter pixel in from the corner: SDL truncates the rectangle to whole pixels.
+    const SDL_FRect at{(static_cast<float>(x0) + 0.25f) / sx, (static_cast<float>(y0) + 0.25f) / sy,
+                       (static_cast<float>(w) + 0.25f) / sx, (static_cast<float>(h) + 0.25f) / sy};
+    SDL_RenderCopyF(renderer_, e.texture, nullptr, &at);
+}
+
 SdlRenderer::TextureRef SdlRenderer::spriteTexture(const engine::SpritePtr& sprite) {
     const float scale = sprite->rgba.empty() && !sprite->file.empty() ? outputScale() : 1.0f;
     auto it = sprites_.find(sprite.get());
@@ -590,20 +798,11 @@ SdlRenderer::TextureRef SdlRenderer::spriteTexture(const engine::SpritePtr& spri
             SDL_FreeSurface(s);
         }
     } else if (!sprite->file.empty()) {
-        const bool svg =
-            sprite->file.size() > 4 && sprite->file.compare(sprite->file.size() - 4, 4, ".svg") == 0;
-        if (svg && sprite->width > 0 && sprite->height > 0) {
-            const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(sprite->width) * scale)));
-            const int h =
-                std::max(1, static_cast<int>(std::ceil(static_cast<float>(sprite->height) * scale)));
-            std::ifstream in(sprite->file, std::ios::binary);
-            const std::string document((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
-            if (in.good() || in.eof()) {
-                if (SDL_Surface* surface = rasteriseSvg(document, w, h)) {
-                    tex = SDL_CreateTextureFromSurface(renderer_, surface);
-                    SDL_FreeSurface(surface);
-                }
+        if (isVectorFile(*sprite)) {
+            const auto [w, h] = rasterSize(*sprite, scale);
+            if (SDL_Surface* surface = rasteriseFile(sprite->file, w, h)) {
+                tex = SDL_CreateTextureFromSurface(renderer_, surface);
+                SDL_FreeSurface(surface);
             }
         } else {
             tex = IMG_LoadTexture(renderer_, sprite->file.c_str());
@@ -650,6 +849,16 @@ void SdlRenderer::evict() {
             ++it;
         }
     }
+    for (auto it = turned_.begin(); it != turned_.end();) {
+        if (frameNumber_ - it->second.lastUsed > kEvictAfterFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = turned_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(turnSources_,
+                  [&](const auto& kv) { return frameNumber_ - kv.second.lastUsed > kEvictAfterFrames; });
     for (auto it = sprites_.begin(); it != sprites_.end();) {
         if (it->second.owner.expired() || frameNumber_ - it->second.lastUsed > kEvictAfterFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -4,8 +4,10 @@
 // the window's logical size maps them to pixels with letterboxing.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +106,11 @@ private:
         bool upright = false;
         SDL_FRect uprightRect{}; ///< logical units
         bool splitTriangles = false;
+        // A whole picture turned about its centre (the start-up rays, a spinning ring): turned here
+        // into a texture of its own, drawn with a plain copy. SDL's triangle path samples, tints and
+        // blends each pixel through several calls and costs several times as much.
+        bool turned = false;
+        const engine::Sprite* sprite = nullptr; ///< the picture, for its pixels
     };
     struct Frame {
         std::vector<Item> items;
@@ -124,9 +131,15 @@ private:
     void drawText(const engine::Text& text, const engine::Affine2& world, const engine::Transform& t,
                   const Clip& clip);
     /// Adds the scratch geometry as an item of the frame.
-    void emit(const void* id, SDL_Texture* tex, std::uint64_t texGeneration, const Clip& clip);
+    void emit(const void* id, SDL_Texture* tex, std::uint64_t texGeneration, const Clip& clip,
+              const engine::Sprite* sprite = nullptr);
     /// Marks how the software renderer draws an item that is a rectangle on the screen.
     void classifyQuad(Item& item) const;
+    void classifyTurned(Item& item) const;
+    /// Draws a turned item from its own texture, turning the picture's pixels again when it moved.
+    void drawTurned(const Item& item, const Frame& f);
+    /// The picture's pixels (ARGB, the size of its texture), kept while pictures of it are turned.
+    const std::vector<Uint32>* turnSource(const engine::Sprite* sprite, int& w, int& h);
     /// Where the frame differs from the previous one (logical rectangles, merged).
     void changedRects(std::vector<SDL_Rect>& out);
     void drawItems(const Frame& f, const SDL_Rect* area);
@@ -141,6 +154,25 @@ private:
     SDL_Renderer* renderer_;
     SdlFonts fonts_;
     std::map<const engine::Sprite*, SpriteEntry> sprites_;
+    struct TurnedEntry {
+        SDL_Texture* texture = nullptr;
+        int x = 0, y = 0, w = 0, h = 0; ///< window pixels it covers
+        std::uint64_t digest = 0;       ///< of the item it shows
+        std::uint64_t lastUsed = 0;
+    };
+    std::map<const void*, TurnedEntry> turned_; ///< by the widget
+    struct TurnSource {
+        std::vector<Uint32> argb;
+        int w = 0, h = 0;
+        std::uint64_t generation = 0; ///< of the texture it was made for
+        std::uint64_t lastUsed = 0;
+        /// How far from the centre, in texels, any pixel that is not fully transparent lies: a
+        /// picture faded to nothing at its circle's edge (the rays) turns inside that circle.
+        float reach = 0;
+    };
+    /// The circle a turned item's visible pixels stay in: centre and radius in logical units.
+    std::optional<std::array<float, 3>> turnedCircle(const Item& item, const SDL_Vertex* v) const;
+    std::map<const engine::Sprite*, TurnSource> turnSources_;
     std::map<TextKey, TextEntry> texts_;
     std::uint64_t frameNumber_ = 0;
     std::uint64_t generations_ = 0;
