@@ -25,20 +25,27 @@ namespace {
 // GTK is loaded on the first pick, not with the program: linked, it and the seventy libraries under
 // it cost every start several milliseconds, though most runs never open the chooser. Only what the
 // chooser calls is looked up; the object system (GLib, GObject) is linked as before.
+//
+// Each GTK call the chooser makes, named once: the table's fields and their lookups come from here.
+#define LUDO_GTK_CALLS(X)                                                                                    \
+    X(init_check)                                                                                            \
+    X(file_chooser_native_new)                                                                               \
+    X(file_filter_new)                                                                                       \
+    X(file_filter_set_name)                                                                                  \
+    X(file_filter_add_mime_type)                                                                             \
+    X(file_filter_add_pattern)                                                                               \
+    X(file_chooser_add_filter)                                                                               \
+    X(file_chooser_set_local_only)                                                                           \
+    X(file_chooser_set_select_multiple)                                                                      \
+    X(file_chooser_set_current_folder)                                                                       \
+    X(file_chooser_get_filename)                                                                             \
+    X(native_dialog_show)                                                                                    \
+    X(native_dialog_destroy)
+
 struct Gtk {
-    decltype(&gtk_init_check) init_check = nullptr;
-    decltype(&gtk_file_chooser_native_new) file_chooser_native_new = nullptr;
-    decltype(&gtk_file_filter_new) file_filter_new = nullptr;
-    decltype(&gtk_file_filter_set_name) file_filter_set_name = nullptr;
-    decltype(&gtk_file_filter_add_mime_type) file_filter_add_mime_type = nullptr;
-    decltype(&gtk_file_filter_add_pattern) file_filter_add_pattern = nullptr;
-    decltype(&gtk_file_chooser_add_filter) file_chooser_add_filter = nullptr;
-    decltype(&gtk_file_chooser_set_local_only) file_chooser_set_local_only = nullptr;
-    decltype(&gtk_file_chooser_set_select_multiple) file_chooser_set_select_multiple = nullptr;
-    decltype(&gtk_file_chooser_set_current_folder) file_chooser_set_current_folder = nullptr;
-    decltype(&gtk_file_chooser_get_filename) file_chooser_get_filename = nullptr;
-    decltype(&gtk_native_dialog_show) native_dialog_show = nullptr;
-    decltype(&gtk_native_dialog_destroy) native_dialog_destroy = nullptr;
+#define LUDO_GTK_FIELD(name) decltype(&gtk_##name) name = nullptr;
+    LUDO_GTK_CALLS(LUDO_GTK_FIELD)
+#undef LUDO_GTK_FIELD
 };
 
 template <typename F> bool lookUp(void* library, const char* name, F& into) {
@@ -57,20 +64,10 @@ const Gtk* gtk() {
             return std::nullopt;
         }
         Gtk g;
-        const bool all =
-            lookUp(library, "gtk_init_check", g.init_check) &&
-            lookUp(library, "gtk_file_chooser_native_new", g.file_chooser_native_new) &&
-            lookUp(library, "gtk_file_filter_new", g.file_filter_new) &&
-            lookUp(library, "gtk_file_filter_set_name", g.file_filter_set_name) &&
-            lookUp(library, "gtk_file_filter_add_mime_type", g.file_filter_add_mime_type) &&
-            lookUp(library, "gtk_file_filter_add_pattern", g.file_filter_add_pattern) &&
-            lookUp(library, "gtk_file_chooser_add_filter", g.file_chooser_add_filter) &&
-            lookUp(library, "gtk_file_chooser_set_local_only", g.file_chooser_set_local_only) &&
-            lookUp(library, "gtk_file_chooser_set_select_multiple", g.file_chooser_set_select_multiple) &&
-            lookUp(library, "gtk_file_chooser_set_current_folder", g.file_chooser_set_current_folder) &&
-            lookUp(library, "gtk_file_chooser_get_filename", g.file_chooser_get_filename) &&
-            lookUp(library, "gtk_native_dialog_show", g.native_dialog_show) &&
-            lookUp(library, "gtk_native_dialog_destroy", g.native_dialog_destroy);
+        bool all = true;
+#define LUDO_GTK_LOOKUP(name) all = all && lookUp(library, "gtk_" #name, g.name);
+        LUDO_GTK_CALLS(LUDO_GTK_LOOKUP)
+#undef LUDO_GTK_LOOKUP
         if (!all) return std::nullopt; // the library stays loaded: GTK cannot be unloaded safely
         if (!g.init_check(nullptr, nullptr)) {
             Log::warn("File chooser: GTK cannot start (no display?)");
