@@ -1,6 +1,7 @@
 #include "offline/rules/SeededRandom.hpp"
 
 #include <array>
+#include <memory>
 
 namespace ludo::rules {
 
@@ -105,10 +106,10 @@ std::mt19937& SeededRandom::engine() {
         // the words already drawn skipped.
         if (position_ == kWords) {
             StateWords words{blocks_[current_].data()};
-            engine_.emplace(words);
+            engine_ = std::make_unique<std::mt19937>(words);
         } else {
             StateWords words{blocks_[current_ ^ 1U].data()};
-            engine_.emplace(words);
+            engine_ = std::make_unique<std::mt19937>(words);
             engine_->discard(position_);
         }
         position_ = kWords; // every later draw comes from the engine (see next())

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <random>
 
 namespace ludo::rules {
@@ -43,7 +43,9 @@ private:
     Block outputs_{};
     std::size_t current_ = 0;
     std::size_t position_ = kWords;
-    std::optional<std::mt19937> engine_;
+    // Made only when asked for: the operator keeps a source for every table (thousands), and the
+    // standard engine is five kilobytes that no table of it uses.
+    std::unique_ptr<std::mt19937> engine_;
 };
 
 } // namespace ludo::rules
