@@ -21,6 +21,7 @@
 #include "model/UploadImageData.hpp"
 #include "session/GameUtil.hpp"
 #include "session/ServerManager.hpp"
+#include "ui/PopupAnimation.hpp"
 
 namespace ludo::account {
 
@@ -132,15 +133,7 @@ void ProfileView::show() {
 void ProfileView::hide() {
     resetTimeScales();
     unsubscribe();
-    if (popUp) {
-        Tweens::kill(popUp->transform());
-        engine::Weak<engine::GameObject> self(gameObject());
-        Tweens::scale(popUp->transform(), 0.0f, fadeSeconds).onComplete([self] {
-            if (auto* o = self.get()) o->setActive(false);
-        });
-    } else {
-        gameObject().setActive(false);
-    }
+    ui::PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds);
     fade(background, 0.0f);
 }
 

@@ -19,6 +19,7 @@
 #include "model/Constants.hpp"
 #include "model/RecordCodec.hpp"
 #include "session/ServerManager.hpp"
+#include "ui/PopupAnimation.hpp"
 #include "ui/SoundManager.hpp"
 
 namespace ludo::lobby {
@@ -76,14 +77,7 @@ void LeaderBoardView::show() {
 
 void LeaderBoardView::hide() {
     timeScalesToOne();
-    if (!popUp) {
-        gameObject().setActive(false);
-        return;
-    }
-    engine::Weak<engine::GameObject> self(gameObject());
-    (void)engine::Tweens::scale(popUp->transform(), 0.0f, kScaleSeconds).onComplete([self] {
-        if (auto* o = self.get()) o->setActive(false);
-    });
+    ui::PopupAnimation::shrinkAway(popUp, gameObject(), kScaleSeconds);
 }
 
 void LeaderBoardView::closeButton() {

@@ -25,6 +25,7 @@
 #include "session/ServerManager.hpp"
 #include "ui/LoaderView.hpp"
 #include "ui/MessageView.hpp"
+#include "ui/PopupAnimation.hpp"
 #include "ui/SoundManager.hpp"
 
 namespace ludo::lobby {
@@ -157,14 +158,7 @@ void SelectionColor::hide() {
     engine.tweens().timeScale = 1;
     buttonSound();
     closing_ = true;
-    if (popUp) {
-        engine::Weak<engine::GameObject> self(gameObject());
-        (void)engine::Tweens::scale(popUp->transform(), 0.0f, kFadeSeconds).onComplete([self] {
-            if (auto* o = self.get()) o->setActive(false);
-        });
-    } else {
-        gameObject().setActive(false);
-    }
+    ui::PopupAnimation::shrinkAway(popUp, gameObject(), kFadeSeconds);
     if (background) {
         engine::Image* shade = background;
         (void)engine::Tweens::fade(

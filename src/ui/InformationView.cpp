@@ -11,6 +11,7 @@
 #include "match/BoardView.hpp"
 #include "match/PlayerView.hpp"
 #include "model/Constants.hpp"
+#include "ui/PopupAnimation.hpp"
 #include "ui/SoundManager.hpp"
 
 namespace ludo::ui {
@@ -92,15 +93,7 @@ void InformationView::show() {
 }
 
 void InformationView::hide() {
-    if (popUp) {
-        Tweens::kill(popUp->transform());
-        engine::Weak<engine::GameObject> self(gameObject());
-        Tweens::scale(popUp->transform(), 0.0f, fadeSeconds).onComplete([self] {
-            if (auto* o = self.get()) o->setActive(false);
-        });
-    } else {
-        gameObject().setActive(false);
-    }
+    PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds);
     if (background) {
         Tweens::kill(*background);
         engine::Image* bg = background;

@@ -35,4 +35,16 @@ Sequence PopupAnimation::popOut(engine::GameObject& popUp, engine::GameObject& d
     return s;
 }
 
+void PopupAnimation::shrinkAway(engine::GameObject* popUp, engine::GameObject& dialog, double seconds) {
+    if (!popUp) {
+        dialog.setActive(false);
+        return;
+    }
+    Tweens::kill(popUp->transform());
+    engine::Weak<engine::GameObject> target(dialog);
+    (void)Tweens::scale(popUp->transform(), 0.0f, seconds).onComplete([target] {
+        if (auto* o = target.get()) o->setActive(false);
+    });
+}
+
 } // namespace ludo::ui

@@ -24,6 +24,9 @@ public:
     /// Runs the pop-out on `popUp` and hides `dialog` at its end (when it still exists); then `done`.
     static engine::Sequence popOut(engine::GameObject& popUp, engine::GameObject& dialog,
                                    std::function<void()> done = nullptr);
+    /// The panels' plain close: `popUp` shrinks to nothing over `seconds`, then `dialog` is hidden
+    /// (when it still exists); without a `popUp`, `dialog` is hidden at once.
+    static void shrinkAway(engine::GameObject* popUp, engine::GameObject& dialog, double seconds);
 };
 
 } // namespace ludo::ui

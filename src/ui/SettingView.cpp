@@ -17,6 +17,7 @@
 #include "model/Application.hpp"
 #include "model/Constants.hpp"
 #include "session/ServerManager.hpp"
+#include "ui/PopupAnimation.hpp"
 #include "ui/SoundManager.hpp"
 #include "wallet/WebViewController.hpp"
 
@@ -148,15 +149,7 @@ void SettingView::show() {
 
 void SettingView::hide() {
     resetTimeScales();
-    if (popUp) {
-        Tweens::kill(popUp->transform());
-        engine::Weak<engine::GameObject> self(gameObject());
-        Tweens::scale(popUp->transform(), 0.0f, fadeSeconds).onComplete([self] {
-            if (auto* o = self.get()) o->setActive(false);
-        });
-    } else {
-        gameObject().setActive(false);
-    }
+    PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds);
     fade(background, 0.0f);
 }
 
