@@ -17,6 +17,7 @@
 
 #ifdef LUDO_HAVE_SDL
 #include "frontend/sdl/SdlBackend.hpp"
+#include "support/ScreenshotDir.hpp"
 #endif
 
 namespace {
@@ -184,10 +185,7 @@ TEST_F(DiceProofTest, Screenshots) {
 #ifdef LUDO_SANITIZED
     GTEST_SKIP() << "pictures are taken by the regular build";
 #endif
-    const char* wanted = std::getenv("LUDO_SCREENSHOT_DIR");
-    const std::filesystem::path dir = wanted && *wanted ? std::filesystem::path(wanted)
-                                                        : std::filesystem::path(LUDO_BINARY_DIR) / "screens";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = ludo::testsupport::screenshotDir();
     const auto seed = seedOf(7);
     // A table played out; `changed`: this roll of seat 2 is shown with another face (-1: none).
     auto play = [&](int changed, const std::string& markFile, const std::string& panelFile) {

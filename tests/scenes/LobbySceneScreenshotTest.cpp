@@ -35,6 +35,7 @@
 #include "model/Constants.hpp"
 #include "scenes/LobbyScene.hpp"
 #include "session/GameUtil.hpp"
+#include "support/ScreenshotDir.hpp"
 #include "wallet/AddCashPanel.hpp"
 #include "wallet/WithdrawListAdapter.hpp"
 #include "wallet/WithdrawalView.hpp"
@@ -101,9 +102,7 @@ protected:
         ludo::engine::Prefs::install(nullptr);
     }
     void shoot(const std::string& name) {
-        const char* wanted = std::getenv("LUDO_SCREENSHOT_DIR");
-        const fs::path dir = wanted && *wanted ? fs::path(wanted) : fs::path(LUDO_BINARY_DIR) / "screens";
-        fs::create_directories(dir);
+        const fs::path dir = ludo::testsupport::screenshotDir();
         const fs::path file = dir / (name + ".png");
         ASSERT_EQ(backend_->screenshot(file), "");
         auto picture = ludo::engine::ImageDecoder::decodeFile(file);

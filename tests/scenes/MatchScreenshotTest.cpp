@@ -11,6 +11,7 @@
 
 #ifdef LUDO_HAVE_SDL
 #include "frontend/sdl/SdlBackend.hpp"
+#include "support/ScreenshotDir.hpp"
 #endif
 
 namespace {
@@ -33,10 +34,7 @@ TEST_F(MatchScreenshotTest, AMatchInProgress) {
     // regular build.
     GTEST_SKIP() << "pictures are taken by the regular build";
 #endif
-    const char* wanted = std::getenv("LUDO_SCREENSHOT_DIR");
-    const std::filesystem::path dir = wanted && *wanted ? std::filesystem::path(wanted)
-                                                        : std::filesystem::path(LUDO_BINARY_DIR) / "screens";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = ludo::testsupport::screenshotDir();
 
     ScriptedPeer peer(greetingPeer());
     joinAs(peer, "alice");

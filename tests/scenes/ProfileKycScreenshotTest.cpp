@@ -27,6 +27,7 @@
 #include "model/Constants.hpp"
 #include "scenes/LobbyScene.hpp"
 #include "session/GameUtil.hpp"
+#include "support/ScreenshotDir.hpp"
 #include "wallet/BankPanel.hpp"
 #include "wallet/KycView.hpp"
 #include "wallet/PancardPanel.hpp"
@@ -76,9 +77,7 @@ protected:
         ludo::engine::Prefs::install(nullptr);
     }
     void shoot(const std::string& name) {
-        const char* wanted = std::getenv("LUDO_SCREENSHOT_DIR");
-        const fs::path dir = wanted && *wanted ? fs::path(wanted) : fs::path(LUDO_BINARY_DIR) / "screens";
-        fs::create_directories(dir);
+        const fs::path dir = ludo::testsupport::screenshotDir();
         const fs::path file = dir / (name + ".png");
         ASSERT_EQ(backend_->screenshot(file), "");
         auto picture = ludo::engine::ImageDecoder::decodeFile(file);

@@ -19,6 +19,7 @@
 
 #ifdef LUDO_HAVE_SDL
 #include "frontend/sdl/SdlBackend.hpp"
+#include "support/ScreenshotDir.hpp"
 #endif
 
 namespace {
@@ -59,10 +60,7 @@ TEST_F(ResultScreenshotTest, OfflineAndOnlineResults) {
     GTEST_SKIP() << "pictures are taken by the regular build";
 #endif
     ludo::engine::Resources::instance().setRoot(std::string(LUDO_SOURCE_DIR) + "/assets");
-    const char* wanted = std::getenv("LUDO_SCREENSHOT_DIR");
-    const std::filesystem::path dir = wanted && *wanted ? std::filesystem::path(wanted)
-                                                        : std::filesystem::path(LUDO_BINARY_DIR) / "screens";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = ludo::testsupport::screenshotDir();
     const char* tagged = std::getenv("LUDO_SCREENSHOT_TAG");
     const std::string tag = tagged && *tagged ? std::string("-") + tagged : std::string();
 
