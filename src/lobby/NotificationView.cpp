@@ -8,26 +8,12 @@
 
 namespace ludo::lobby {
 
-NotificationView* NotificationView::instance = nullptr;
+NotificationView::NotificationView() : KeptSingleton(this) {}
 
-NotificationView::NotificationView() {
-    if (instance) {
-        duplicate_ = true;
-        return;
-    }
-    instance = this;
-    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
-}
-
-NotificationView::~NotificationView() {
-    if (instance == this) instance = nullptr;
-}
+NotificationView::~NotificationView() = default;
 
 void NotificationView::awake() {
-    if (duplicate_) {
-        gameObject().destroy();
-        return;
-    }
+    if (dropIfDuplicate()) return;
     wireButtons();
 }
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
+#include "engine/core/KeptSingleton.hpp"
 
 namespace ludo::engine {
 class Button;
@@ -17,11 +17,9 @@ class Text;
 
 namespace ludo::lobby {
 
-class NotificationView : public engine::Component {
+class NotificationView : public engine::KeptSingleton<NotificationView> {
 public:
     using Action = std::function<void()>;
-
-    static NotificationView* instance;
 
     /// Becomes `instance` and keeps its object across scene loads; a second one removes itself.
     NotificationView();
@@ -58,7 +56,6 @@ protected:
 private:
     void wireButtons();
 
-    bool duplicate_ = false;
     engine::Subscription positiveClick_;
     engine::Subscription nagativeClick_;
 };

@@ -138,7 +138,7 @@ void ensureRunObjects(engine::Scene& scene) {
     }
     if (!lobby::NotificationView::instance) buildNotificationView(scene);
     if (!services::FcmService::instance) scene.createRoot("FcmService").addComponent<services::FcmService>();
-    if (!services::DeepLinkManager::Instance)
+    if (!services::DeepLinkManager::instance)
         scene.createRoot("DeepLinkManager").addComponent<services::DeepLinkManager>();
 }
 

@@ -19,20 +19,9 @@ using engine::BannerSlot;
 using engine::Log;
 using LudoGame::Constants;
 
-AdManager* AdManager::instance = nullptr;
+AdManager::AdManager() : KeptSingleton(this) {}
 
-AdManager::AdManager() {
-    if (instance) {
-        duplicate_ = true;
-        return;
-    }
-    instance = this;
-    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
-}
-
-AdManager::~AdManager() {
-    if (instance == this) instance = nullptr;
-}
+AdManager::~AdManager() = default;
 
 engine::AdService& AdManager::service() {
     return *engine::Services::instance().adverts;
@@ -45,11 +34,11 @@ std::string AdManager::because() {
 
 void AdManager::awake() {
     // The running manager stays the registered one; a scene's second copy goes.
-    if (duplicate_) gameObject().destroy();
+    dropIfDuplicate();
 }
 
 void AdManager::start() {
-    if (duplicate_) return;
+    if (isDuplicate()) return;
     // The advertising account comes from the deployment settings; the operator's advert settings may
     // name other units later.
     // name other units later. A setting left empty keeps the scene's value.

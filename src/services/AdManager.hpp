@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
+#include "engine/core/KeptSingleton.hpp"
 
 namespace ludo::engine {
 class AdService;
@@ -18,7 +18,7 @@ class AdService;
 
 namespace ludo::services {
 
-class AdManager : public engine::Component {
+class AdManager : public engine::KeptSingleton<AdManager> {
 public:
     /// The advertising network in use; only `network` (the platform's advertising service) shows adverts.
     enum class AdType : std::int32_t { none = 0, network = 1, other = 2 };
@@ -28,7 +28,6 @@ public:
         std::string unitId;
     };
 
-    static AdManager* instance;
     /// Raised when a rewarded video has loaded.
     static inline engine::Event<> OnRewardVideoLoaded;
 
@@ -88,7 +87,6 @@ private:
     static std::string because();
     void createRewardAd();
 
-    bool duplicate_ = false;
     bool requestingReward_ = false;
     engine::Subscription loaded_, failed_, closed_, earned_;
 };

@@ -23,8 +23,6 @@ using engine::Log;
 using LudoGame::Application;
 using LudoGame::Constants;
 
-DeepLinkManager* DeepLinkManager::Instance = nullptr;
-
 namespace {
 
 std::optional<std::string> percentDecoded(std::string_view text) {
@@ -40,25 +38,16 @@ std::optional<std::string> percentDecoded(std::string_view text) {
 
 } // namespace
 
-DeepLinkManager::DeepLinkManager() {
-    if (Instance) {
-        duplicate_ = true;
-        return;
-    }
-    Instance = this;
-    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
-}
+DeepLinkManager::DeepLinkManager() : KeptSingleton(this) {}
 
-DeepLinkManager::~DeepLinkManager() {
-    if (Instance == this) Instance = nullptr;
-}
+DeepLinkManager::~DeepLinkManager() = default;
 
 void DeepLinkManager::awake() {
-    if (duplicate_) gameObject().destroy();
+    dropIfDuplicate();
 }
 
 void DeepLinkManager::start() {
-    if (duplicate_) return;
+    if (isDuplicate()) return;
     auto& links = *engine::Services::instance().deepLinks;
     engine::Weak<DeepLinkManager> self(this);
     links_ = links.linkEvent.add([self](const std::string& url) {

@@ -9,20 +9,18 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
+#include "engine/core/KeptSingleton.hpp"
 
 namespace ludo::services {
 
-class DeepLinkManager : public engine::Component {
+class DeepLinkManager : public engine::KeptSingleton<DeepLinkManager> {
 public:
-    static DeepLinkManager* Instance;
-
     static constexpr const char* switchTitle = "Switch account";
     static constexpr const char* switchText =
         "This link signs in another account.\nSign out and continue with that account?";
 
-    /// Becomes `Instance` and keeps its object across scene loads; a second one removes itself.
+    /// Becomes `instance` and keeps its object across scene loads; a second one removes itself.
     DeepLinkManager();
     ~DeepLinkManager() override;
 
@@ -44,7 +42,6 @@ protected:
 private:
     void signInWith(const std::string& token);
 
-    bool duplicate_ = false;
     engine::Subscription links_;
 };
 

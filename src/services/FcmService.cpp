@@ -23,8 +23,6 @@ namespace ludo::services {
 using engine::Log;
 using LudoGame::Constants;
 
-FcmService* FcmService::instance = nullptr;
-
 namespace {
 
 constexpr const char* kLobbyScene = "LobbyScene";
@@ -43,25 +41,16 @@ bool connected() {
 
 } // namespace
 
-FcmService::FcmService() {
-    if (instance) {
-        duplicate_ = true;
-        return;
-    }
-    instance = this;
-    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
-}
+FcmService::FcmService() : KeptSingleton(this) {}
 
-FcmService::~FcmService() {
-    if (instance == this) instance = nullptr;
-}
+FcmService::~FcmService() = default;
 
 void FcmService::awake() {
-    if (duplicate_) gameObject().destroy();
+    dropIfDuplicate();
 }
 
 void FcmService::start() {
-    if (duplicate_) return;
+    if (isDuplicate()) return;
     auto& push = *engine::Services::instance().push;
     engine::Weak<FcmService> self(this);
     push.start([self, &push](bool available, const std::string& status) {

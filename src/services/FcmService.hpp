@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
+#include "engine/core/KeptSingleton.hpp"
 #include "engine/core/Routine.hpp"
 
 namespace ludo::engine {
@@ -18,10 +18,8 @@ struct PushMessage;
 
 namespace ludo::services {
 
-class FcmService : public engine::Component {
+class FcmService : public engine::KeptSingleton<FcmService> {
 public:
-    static FcmService* instance;
-
     /// Becomes `instance` and keeps its object across scene loads; a second one removes itself.
     FcmService();
     ~FcmService() override;
@@ -48,7 +46,6 @@ protected:
     void start() override;
 
 private:
-    bool duplicate_ = false;
     engine::Subscription token_;
     engine::Subscription message_;
 };

@@ -9,26 +9,12 @@
 
 namespace ludo::ui {
 
-ConfirmView* ConfirmView::instance = nullptr;
+ConfirmView::ConfirmView() : KeptSingleton(this) {}
 
-ConfirmView::ConfirmView() {
-    if (instance) {
-        duplicate_ = true;
-        return;
-    }
-    instance = this;
-    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
-}
-
-ConfirmView::~ConfirmView() {
-    if (instance == this) instance = nullptr;
-}
+ConfirmView::~ConfirmView() = default;
 
 void ConfirmView::awake() {
-    if (duplicate_) {
-        gameObject().destroy();
-        return;
-    }
+    if (dropIfDuplicate()) return;
     wireButtons();
 }
 

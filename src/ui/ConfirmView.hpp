@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
+#include "engine/core/KeptSingleton.hpp"
 
 namespace ludo::engine {
 class Button;
@@ -16,11 +16,9 @@ class Text;
 
 namespace ludo::ui {
 
-class ConfirmView : public engine::Component {
+class ConfirmView : public engine::KeptSingleton<ConfirmView> {
 public:
     using Action = std::function<void()>;
-
-    static ConfirmView* instance;
 
     /// Becomes `instance` and keeps its object (a root) across scene loads; a second one removes itself.
     ConfirmView();
@@ -61,7 +59,6 @@ private:
     /// Connects the buttons once, whether the references were set before the first activation or after.
     void wireButtons();
 
-    bool duplicate_ = false;
     engine::Subscription positiveClick_, nagativeClick_, closeClick_;
 };
 

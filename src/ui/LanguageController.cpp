@@ -14,7 +14,6 @@
 
 namespace ludo::ui {
 
-LanguageController* LanguageController::instance = nullptr;
 engine::Event<LanguageController&> LanguageController::OnLanguageChanger;
 
 namespace {
@@ -45,13 +44,8 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
 
 } // namespace
 
-LanguageController::LanguageController() {
-    if (instance) {
-        duplicate_ = true;
-        return;
-    }
-    instance = this;
-    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
+LanguageController::LanguageController() : KeptSingleton(this) {
+    if (isDuplicate()) return;
     // The texts must be there before the first screen starts and asks for them.
     const std::string stored = engine::Prefs::instance().getString(storedKey, "English");
     auto load = [this](const std::string& language) {
@@ -61,13 +55,11 @@ LanguageController::LanguageController() {
     if (load(stored) == LoadResult::LanguageMissing && stored != "English") load("English");
 }
 
-LanguageController::~LanguageController() {
-    if (instance == this) instance = nullptr;
-}
+LanguageController::~LanguageController() = default;
 
 void LanguageController::awake() {
     // A scene that brings its own controller while one runs keeps the running one.
-    if (duplicate_) gameObject().destroy();
+    dropIfDuplicate();
 }
 
 std::filesystem::path LanguageController::languageFile() const {

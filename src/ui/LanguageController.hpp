@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
+#include "engine/core/KeptSingleton.hpp"
 
 namespace ludo::engine {
 class Text;
@@ -23,13 +23,12 @@ class Text;
 
 namespace ludo::ui {
 
-class LanguageController : public engine::Component {
+class LanguageController : public engine::KeptSingleton<LanguageController> {
 public:
     /// How a load ended.
     enum class LoadResult { Loaded, NoFile, Malformed, LanguageMissing };
 
     /// The live controller, or null.
-    static LanguageController* instance;
     /// Raised with the controller after every successful load.
     static engine::Event<LanguageController&> OnLanguageChanger;
 
@@ -81,7 +80,6 @@ private:
 
     std::string language_ = "English";
     std::map<std::string, std::string, std::less<>> Strings;
-    bool duplicate_ = false;
 };
 
 } // namespace ludo::ui

@@ -10,28 +10,17 @@ namespace ludo::ui {
 
 using LudoGame::Constants;
 
-SoundManager* SoundManager::instance = nullptr;
+SoundManager::SoundManager() : KeptSingleton(this) {}
 
-SoundManager::SoundManager() {
-    if (instance) {
-        duplicate_ = true;
-        return;
-    }
-    instance = this;
-    if (engine::Engine::exists()) engine::Engine::instance().dontDestroyOnLoad(gameObject());
-}
-
-SoundManager::~SoundManager() {
-    if (instance == this) instance = nullptr;
-}
+SoundManager::~SoundManager() = default;
 
 void SoundManager::awake() {
     // A scene that brings its own player while one runs already keeps the running one.
-    if (duplicate_) gameObject().destroy();
+    dropIfDuplicate();
 }
 
 void SoundManager::start() {
-    if (!duplicate_) backgroundMusic();
+    if (!isDuplicate()) backgroundMusic();
 }
 
 bool SoundManager::effectsOn() {

@@ -4,15 +4,13 @@
 
 #include <string_view>
 
-#include "engine/core/Component.hpp"
+#include "engine/core/KeptSingleton.hpp"
 
 namespace ludo::ui {
 
-class SoundManager : public engine::Component {
+class SoundManager : public engine::KeptSingleton<SoundManager> {
 public:
     /// The live sound player, or null.
-    static SoundManager* instance;
-
     // Source names; the window's synthesised clips carry the same names.
     static constexpr const char* backGroundAudioSource = "backGroundAudioSource";
     static constexpr const char* buttonClick = "buttonClick";
@@ -62,8 +60,6 @@ protected:
 private:
     /// (Re)starts `source` from the beginning when effects are on.
     static void effect(const char* source);
-
-    bool duplicate_ = false;
 };
 
 } // namespace ludo::ui
