@@ -13,6 +13,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "DriverLine.hpp"
 #include "LudoProcess.hpp"
 #include "OperatorSettings.hpp"
 
@@ -35,10 +36,8 @@ public:
     }
     /// Starts the program (again, after quit()) on the same data folder.
     void start() {
-        LudoProcess::Env env;
-        env.set = {{"XDG_CONFIG_HOME", (data_ / "config").string()}};
+        LudoProcess::Env env = isolatedEnv(data_);
         env.set.insert(options_.env.begin(), options_.env.end());
-        env.unset = {"LUDO_CONFIG"};
         std::vector<std::string> args{"--automation",     "stdio",    "--data-dir",
                                       dataDir().string(), "--config", settings_.string()};
         if (!options_.window) args.insert(args.begin(), "--headless");
@@ -60,24 +59,11 @@ public:
         return a;
     }
     boost::json::object ask(const boost::json::object& cmd) {
-        const std::string line = boost::json::serialize(cmd);
-        if (!process_ || !process_->writeLine(line)) {
-            ADD_FAILURE() << "cannot write " << line;
+        if (!process_) {
+            ADD_FAILURE() << "the program is not running";
             return {};
         }
-        auto answer = process_->readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << line;
-            return {};
-        }
-        lastLine = *answer;
-        boost::system::error_code ec;
-        boost::json::value v = boost::json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
+        return askLine(*process_, boost::json::serialize(cmd), &lastLine);
     }
     bool click(const std::string& path) { return isOk(ask({{"cmd", "click"}, {"path", path}})); }
     bool type(const std::string& path, const std::string& text) {
