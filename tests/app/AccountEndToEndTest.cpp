@@ -19,7 +19,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "LudoProcess.hpp"
+#include "DriverClient.hpp"
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
@@ -50,111 +50,17 @@ std::string fileText(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Client {
+class Client : public DriverClient {
 public:
     /// `window`: the window build with the desktop's services (else headless); `extra`: more environment.
     Client(const std::filesystem::path& settings, const std::filesystem::path& data, bool window = false,
            const std::map<std::string, std::string>& extra = {})
-        : settings_(settings), data_(data) {
-        LudoProcess::Env env;
-        env.set = {{"XDG_CONFIG_HOME", (data_ / "config").string()}};
-        env.set.insert(extra.begin(), extra.end());
-        env.unset = {"LUDO_CONFIG"};
-        std::vector<std::string> args{"--automation",     "stdio",    "--data-dir",
-                                      dataDir().string(), "--config", settings_.string()};
-        if (!window) args.insert(args.begin(), "--headless");
-        process_ = std::make_unique<LudoProcess>(args, env);
-    }
-    std::filesystem::path dataDir() const { return data_ / "data"; }
-    void quit() {
-        ask({{"cmd", "quit"}});
-        EXPECT_EQ(process_->wait(), 0);
-        process_.reset();
-    }
-    json::object ask(const json::object& cmd) {
-        const std::string line = json::serialize(cmd);
-        if (!process_->writeLine(line)) {
-            ADD_FAILURE() << "cannot write " << line;
-            return {};
-        }
-        auto answer = process_->readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << line;
-            return {};
-        }
-        boost::system::error_code ec;
-        json::value v = json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
-    }
-    bool click(const std::string& path) { return isOk(ask({{"cmd", "click"}, {"path", path}})); }
-    bool type(const std::string& path, const std::string& text) {
-        return isOk(ask({{"cmd", "type"}, {"path", path}, {"text", text}}));
-    }
-    void advance(double seconds) { ask({{"cmd", "advance"}, {"seconds", seconds}}); }
-    json::object get(const std::string& path) {
-        auto a = ask({{"cmd", "get"}, {"path", path}});
-        if (auto* o = a.if_contains("object"); o && o->is_object()) return o->get_object();
-        return {};
-    }
-    bool shown(const std::string& path) {
-        auto o = get(path);
-        const auto* v = o.if_contains("activeInHierarchy");
-        return v && v->is_bool() && v->get_bool();
-    }
-    std::string text(const std::string& path) {
-        auto o = get(path);
-        auto* t = o.if_contains("text");
-        return t && t->is_string() ? std::string(t->get_string()) : std::string();
-    }
-    bool waitShown(const std::string& path, bool on, double timeout) {
-        return isOk(ask({{"cmd", "waitUntil"},
-                         {"path", path},
-                         {"property", "activeInHierarchy"},
-                         {"equals", on},
-                         {"timeout", timeout}}));
-    }
-    bool waitFor(const std::string& path, const char* property, const std::string& value, double timeout) {
-        return isOk(ask({{"cmd", "waitUntil"},
-                         {"path", path},
-                         {"property", property},
-                         {"equals", value},
-                         {"timeout", timeout}}));
-    }
-    bool waitText(const std::string& path, const std::string& text, double timeout) {
-        return isOk(ask({{"cmd", "waitUntil"},
-                         {"path", path},
-                         {"property", "text"},
-                         {"equals", text},
-                         {"timeout", timeout}}));
-    }
-    bool waitScene(const char* scene, double timeout) {
-        return isOk(
-            ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", scene}, {"timeout", timeout}}));
-    }
-    /// The message dialog's text once it shows; then it is closed.
-    std::string nextMessage(double timeout) {
-        if (!waitShown("LobbyCanvas/MessageView", true, timeout)) return "<no message>";
-        std::string m = text(kMessage);
-        closeMessage();
-        return m;
-    }
-    void closeMessage() {
-        click("LobbyCanvas/MessageView/popUp/Close");
-        advance(0.5);
-    }
+        : DriverClient(settings, data, {.window = window, .env = extra}) {}
+    std::string text(const std::string& path) { return textOf(path).value_or(""); }
     std::string sprite(const std::string& path) {
         auto o = get(path);
         auto* t = o.if_contains("sprite");
         return t && t->is_string() ? std::string(t->get_string()) : std::string();
-    }
-    bool interactable(const std::string& path) {
-        auto o = get(path);
-        const auto* v = o.if_contains("interactable");
-        return v && v->is_bool() && v->get_bool();
     }
     /// Answers the waiting picture pick with `file`.
     bool pick(const std::string& file) {
@@ -178,10 +84,6 @@ public:
         const auto* v = a.if_contains("value");
         return v && v->is_string();
     }
-
-private:
-    std::filesystem::path settings_, data_;
-    std::unique_ptr<LudoProcess> process_;
 };
 
 // Keeps the operator's log lines (one-time and reset codes go there) while it lives.
@@ -449,7 +351,8 @@ TEST_F(AccountEndToEndTest, ProfileAvatarAndUploadedPhoto) {
     EXPECT_EQ(ludo->nextMessage(15), "Picture updated");
     const std::string stored = server_->db().accountByUserName("meera@example.com")->image;
     ASSERT_EQ(stored.rfind("https://", 0), 0u) << stored;
-    ASSERT_TRUE(ludo->waitFor(kLobbyPicture, "sprite", stored, 15)) << ludo->sprite(kLobbyPicture);
+    ASSERT_TRUE(ludo->waitFor(kLobbyPicture, "sprite", json::string(stored), 15))
+        << ludo->sprite(kLobbyPicture);
 
     // The upload kept a reduced picture: its larger side is 150.
     const auto name = stored.substr(stored.find_last_of('/') + 1);
@@ -503,7 +406,8 @@ TEST_F(AccountEndToEndTest, TheWindowsFileChooserPicksTheUploadedPhoto) {
     ASSERT_TRUE(uploaded) << ludo.text(kMessage);
     const std::string stored = server_->db().accountByUserName("nina@example.com")->image;
     ASSERT_EQ(stored.rfind("https://", 0), 0u) << stored;
-    EXPECT_TRUE(ludo.waitFor(kLobbyPicture, "sprite", stored, 15)) << ludo.sprite(kLobbyPicture);
+    EXPECT_TRUE(ludo.waitFor(kLobbyPicture, "sprite", json::string(stored), 15))
+        << ludo.sprite(kLobbyPicture);
     // The picker was asked as the profile asks, and the upload was reduced (1600 x 800 to 150 x 75).
     const auto name = stored.substr(stored.find_last_of('/') + 1);
     EXPECT_EQ(shellOut("identify -format '%w %h' " + server_->config().uploadDir + "/" + name), "150 75");

@@ -19,6 +19,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "DriverLine.hpp"
 #include "LudoProcess.hpp"
 #include "TempDir.hpp"
 
@@ -27,36 +28,14 @@ namespace {
 
 namespace json = boost::json;
 
-// The user's own settings file must not change what a test sees.
-LudoProcess::Env isolated(const std::filesystem::path& dir) {
-    LudoProcess::Env env;
-    env.set = {{"XDG_CONFIG_HOME", (dir / "config").string()}};
-    env.unset = {"LUDO_CONFIG"};
-    return env;
-}
-
 // A driver session on stdio with its own data folder.
 class Driver {
 public:
     explicit Driver(const std::filesystem::path& dataDir)
         : process_({"--headless", "--automation", "stdio", "--data-dir", dataDir.string()},
-                   isolated(dataDir)) {}
+                   isolatedEnv(dataDir)) {}
 
-    json::object ask(const std::string& line) {
-        EXPECT_TRUE(process_.writeLine(line));
-        auto answer = process_.readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << line;
-            return {};
-        }
-        boost::system::error_code ec;
-        json::value v = json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "answer is not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
-    }
+    json::object ask(const std::string& line) { return askLine(process_, line); }
     LudoProcess& process() { return process_; }
 
 private:
@@ -210,7 +189,7 @@ TEST(AutomationDriverTest, AdvanceMovesTheFrameClockByWholeFixedSteps) {
 TEST(AutomationDriverTest, TheFrameRateSetsTheStep) {
     TempDir data;
     LudoProcess p({"--headless", "--automation", "stdio", "--fps", "20", "--data-dir", data.path().string()},
-                  isolated(data.path()));
+                  isolatedEnv(data.path()));
     p.writeLine(R"({"cmd":"advance","seconds":0})");
     p.writeLine(R"({"cmd":"advance","seconds":1})");
     const auto before = json::parse(p.readLine().value_or("{}")).as_object();
@@ -526,7 +505,7 @@ TEST(AutomationDriverTest, EndOfInputEndsCleanlyAndStandardOutputHoldsOnlyAnswer
     TempDir data;
     const auto r =
         LudoProcess::run({"--headless", "--automation", "stdio", "--data-dir", data.path().string()},
-                         "{\"cmd\":\"scene\"}\nnot json\n{\"cmd\":\"scene\"}", isolated(data.path()));
+                         "{\"cmd\":\"scene\"}\nnot json\n{\"cmd\":\"scene\"}", isolatedEnv(data.path()));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Three lines in (the last without a newline), three answers out, each one JSON object.
     std::istringstream lines(r.out);
@@ -545,7 +524,7 @@ TEST(AutomationDriverTest, EndOfInputEndsCleanlyAndStandardOutputHoldsOnlyAnswer
 TEST(AutomationDriverTest, TcpTransportAnswersOnALoopbackPortOneClientAfterAnother) {
     TempDir data;
     LudoProcess p({"--headless", "--automation", "tcp:127.0.0.1:0", "--data-dir", data.path().string()},
-                  isolated(data.path()));
+                  isolatedEnv(data.path()));
     // The log names the port that was chosen.
     const std::regex listening(R"(listening on tcp:127\.0\.0\.1:(\d+))");
     int port = 0;
@@ -602,7 +581,7 @@ TEST(AutomationDriverTest, OnlyLoopbackAddressesAreAccepted) {
     for (const auto& c : cases) {
         const auto r =
             LudoProcess::run({"--headless", "--automation", c.spec, "--data-dir", data.path().string()}, "",
-                             isolated(data.path()));
+                             isolatedEnv(data.path()));
         EXPECT_EQ(r.exitCode, c.exitCode) << c.spec;
         EXPECT_NE(r.err.find("--automation"), std::string::npos) << c.spec << ": " << r.err;
     }

@@ -3,52 +3,67 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "DriverLine.hpp"
 #include "LudoProcess.hpp"
 #include "OperatorSettings.hpp"
 
 namespace ludo::app::test {
 
+/// How a DriverClient starts the program.
+struct DriverOptions {
+    bool window = false;                    ///< the window build with the desktop's services
+    std::map<std::string, std::string> env; ///< more environment
+};
+
 class DriverClient {
 public:
-    DriverClient(const std::filesystem::path& settings, const std::filesystem::path& data) : data_(data) {
-        LudoProcess::Env env;
-        env.set = {{"XDG_CONFIG_HOME", (data_ / "config").string()}};
-        env.unset = {"LUDO_CONFIG"};
-        process_ = std::make_unique<LudoProcess>(
-            std::vector<std::string>{"--headless", "--automation", "stdio", "--data-dir",
-                                     (data_ / "data").string(), "--config", settings.string()},
-            env);
+    using Options = DriverOptions;
+
+    DriverClient(const std::filesystem::path& settings, const std::filesystem::path& data,
+                 Options options = {})
+        : settings_(settings), data_(data), options_(std::move(options)) {
+        start();
     }
+    /// Starts the program (again, after quit()) on the same data folder.
+    void start() {
+        LudoProcess::Env env = isolatedEnv(data_);
+        env.set.insert(options_.env.begin(), options_.env.end());
+        std::vector<std::string> args{"--automation",     "stdio",    "--data-dir",
+                                      dataDir().string(), "--config", settings_.string()};
+        if (!options_.window) args.insert(args.begin(), "--headless");
+        process_ = std::make_unique<LudoProcess>(args, env);
+    }
+    std::filesystem::path dataDir() const { return data_ / "data"; }
+    bool running() const { return process_ != nullptr; }
+    LudoProcess& process() { return *process_; }
+    /// Ends the program the way a player does, and waits for it.
     void quit() {
         ask({{"cmd", "quit"}});
         EXPECT_EQ(process_->wait(), 0);
         process_.reset();
     }
+    /// Sends one command and reads its answer; `line` (if given) receives the answer as sent.
+    boost::json::object ask(const boost::json::object& cmd, std::string* line) {
+        auto a = ask(cmd);
+        if (line) *line = lastLine;
+        return a;
+    }
     boost::json::object ask(const boost::json::object& cmd) {
-        const std::string line = boost::json::serialize(cmd);
-        if (!process_ || !process_->writeLine(line)) {
-            ADD_FAILURE() << "cannot write " << line;
+        if (!process_) {
+            ADD_FAILURE() << "the program is not running";
             return {};
         }
-        auto answer = process_->readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << line;
-            return {};
-        }
-        boost::system::error_code ec;
-        boost::json::value v = boost::json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
+        return askLine(*process_, boost::json::serialize(cmd), &lastLine);
     }
     bool click(const std::string& path) { return isOk(ask({{"cmd", "click"}, {"path", path}})); }
     bool type(const std::string& path, const std::string& text) {
@@ -65,11 +80,14 @@ public:
         const auto* v = o.if_contains("activeInHierarchy");
         return v && v->is_bool() && v->get_bool();
     }
-    std::string text(const std::string& path) {
+    /// The widget's text; none when there is no such widget or it has no text.
+    std::optional<std::string> textOf(const std::string& path) {
         auto o = get(path);
         auto* t = o.if_contains("text");
-        return t && t->is_string() ? std::string(t->get_string()) : std::string("<no text at " + path + ">");
+        if (!t || !t->is_string()) return std::nullopt;
+        return std::string(t->get_string());
     }
+    std::string text(const std::string& path) { return textOf(path).value_or("<no text at " + path + ">"); }
     bool interactable(const std::string& path) {
         auto o = get(path);
         auto* v = o.if_contains("interactable");
@@ -107,6 +125,21 @@ public:
         return isOk(
             ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", scene}, {"timeout", timeout}}));
     }
+    /// Lets `seconds` of real time pass with frames running (a wait for something that never comes).
+    void pause(double seconds) {
+        ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "no such scene"}, {"timeout", seconds}});
+    }
+    /// The message dialog's text once it shows; then it is closed.
+    std::string nextMessage(double timeout = 20) {
+        if (!waitShown("LobbyCanvas/MessageView", true, timeout)) return "<no message>";
+        std::string m = text("LobbyCanvas/MessageView/popUp/message");
+        closeMessage();
+        return m;
+    }
+    void closeMessage() {
+        click("LobbyCanvas/MessageView/popUp/Close");
+        advance(0.5);
+    }
     /// The game-server messages since the last call.
     boost::json::array net() {
         auto a = ask({{"cmd", "net"}});
@@ -132,8 +165,12 @@ public:
                click("LobbyCanvas/logInPanel/logInButton");
     }
 
+    /// The last answer as the program wrote it.
+    std::string lastLine;
+
 private:
-    std::filesystem::path data_;
+    std::filesystem::path settings_, data_;
+    Options options_;
     std::unique_ptr<LudoProcess> process_;
 };
 

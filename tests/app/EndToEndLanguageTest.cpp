@@ -7,6 +7,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "DriverLine.hpp"
 #include "LudoProcess.hpp"
 #include "TempDir.hpp"
 
@@ -18,19 +19,10 @@ namespace json = boost::json;
 class Client {
 public:
     explicit Client(const std::filesystem::path& dataDir)
-        : process_({"--headless", "--automation", "stdio", "--data-dir", dataDir.string()}, env(dataDir)) {}
+        : process_({"--headless", "--automation", "stdio", "--data-dir", dataDir.string()},
+                   isolatedEnv(dataDir)) {}
 
-    json::object ask(const json::object& command) {
-        EXPECT_TRUE(process_.writeLine(json::serialize(command)));
-        const auto answer = process_.readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << json::serialize(command);
-            return {};
-        }
-        boost::system::error_code ec;
-        json::value v = json::parse(*answer, ec);
-        return !ec && v.is_object() ? v.get_object() : json::object{};
-    }
+    json::object ask(const json::object& command) { return askLine(process_, json::serialize(command)); }
     static bool ok(const json::object& a) {
         const auto* o = a.if_contains("ok");
         return o && o->is_bool() && o->get_bool();
@@ -69,12 +61,6 @@ public:
     }
 
 private:
-    static LudoProcess::Env env(const std::filesystem::path& dir) {
-        LudoProcess::Env e;
-        e.set = {{"XDG_CONFIG_HOME", (dir / "config").string()}};
-        e.unset = {"LUDO_CONFIG"};
-        return e;
-    }
     LudoProcess process_;
 };
 

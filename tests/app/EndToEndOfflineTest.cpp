@@ -12,6 +12,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "DriverLine.hpp"
 #include "LudoProcess.hpp"
 #include "TempDir.hpp"
 
@@ -23,24 +24,10 @@ namespace json = boost::json;
 class Driver {
 public:
     explicit Driver(const std::filesystem::path& dataDir)
-        : process_({"--headless", "--automation", "stdio", "--data-dir", dataDir.string()}, env(dataDir)) {}
+        : process_({"--headless", "--automation", "stdio", "--data-dir", dataDir.string()},
+                   isolatedEnv(dataDir)) {}
 
-    json::object ask(const json::object& command) {
-        const std::string line = json::serialize(command);
-        EXPECT_TRUE(process_.writeLine(line));
-        auto answer = process_.readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << line;
-            return {};
-        }
-        boost::system::error_code ec;
-        json::value v = json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "answer is not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
-    }
+    json::object ask(const json::object& command) { return askLine(process_, json::serialize(command)); }
     static bool ok(const json::object& a) {
         const auto* o = a.if_contains("ok");
         return o && o->is_bool() && o->get_bool();
@@ -87,12 +74,6 @@ public:
     LudoProcess& process() { return process_; }
 
 private:
-    static LudoProcess::Env env(const std::filesystem::path& dir) {
-        LudoProcess::Env e;
-        e.set = {{"XDG_CONFIG_HOME", (dir / "config").string()}};
-        e.unset = {"LUDO_CONFIG"};
-        return e;
-    }
     LudoProcess process_;
 };
 

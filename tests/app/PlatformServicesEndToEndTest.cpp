@@ -12,6 +12,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "DriverLine.hpp"
 #include "LudoProcess.hpp"
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
@@ -87,24 +88,10 @@ public:
     const std::filesystem::path& dataDir() const { return start_.dataDir; }
 
     json::object ask(const json::object& cmd) {
-        const std::string line = json::serialize(cmd);
-        if (!process_->writeLine(line)) {
-            ADD_FAILURE() << "cannot write " << line;
-            return {};
-        }
-        auto answer = process_->readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << line;
-            return {};
-        }
-        answers_ += *answer + "\n";
-        boost::system::error_code ec;
-        json::value v = json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
+        std::string line;
+        auto a = askLine(*process_, json::serialize(cmd), &line);
+        if (!line.empty()) answers_ += line + "\n";
+        return a;
     }
     bool click(const std::string& path) {
         const auto a = ask({{"cmd", "click"}, {"path", path}});

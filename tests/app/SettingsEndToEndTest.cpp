@@ -11,7 +11,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "LudoProcess.hpp"
+#include "DriverClient.hpp"
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
@@ -31,72 +31,10 @@ bool flag(const json::object& o, const char* key) {
 }
 
 // One headless client with its own data folder, kept across restarts.
-class Client {
+class Client : public DriverClient {
 public:
-    Client(const std::filesystem::path& settings, const std::filesystem::path& data)
-        : settings_(settings), data_(data) {
-        start();
-    }
-
-    void start() {
-        LudoProcess::Env env;
-        env.set = {{"XDG_CONFIG_HOME", (data_ / "config").string()}};
-        env.unset = {"LUDO_CONFIG"};
-        process_ = std::make_unique<LudoProcess>(
-            std::vector<std::string>{"--headless", "--automation", "stdio", "--data-dir",
-                                     (data_ / "data").string(), "--config", settings_.string()},
-            env);
-    }
-    /// Ends the program the way a player does, and waits for it.
-    void quit() {
-        ask({{"cmd", "quit"}});
-        EXPECT_EQ(process_->wait(), 0);
-        process_.reset();
-    }
-
-    json::object ask(const json::object& cmd) {
-        const std::string line = json::serialize(cmd);
-        if (!process_->writeLine(line)) {
-            ADD_FAILURE() << "cannot write " << line;
-            return {};
-        }
-        auto answer = process_->readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << line;
-            return {};
-        }
-        boost::system::error_code ec;
-        json::value v = json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
-    }
-    bool click(const std::string& path) { return isOk(ask({{"cmd", "click"}, {"path", path}})); }
-    void advance(double seconds) { ask({{"cmd", "advance"}, {"seconds", seconds}}); }
-    json::object get(const std::string& path) {
-        auto a = ask({{"cmd", "get"}, {"path", path}});
-        if (auto* o = a.if_contains("object"); o && o->is_object()) return o->get_object();
-        return {};
-    }
-    bool shown(const std::string& path) { return flag(get(path), "activeInHierarchy"); }
-    std::string text(const std::string& path) {
-        auto o = get(path);
-        auto* t = o.if_contains("text");
-        return t && t->is_string() ? std::string(t->get_string()) : std::string();
-    }
-    bool waitShown(const std::string& path, bool shown, double timeout) {
-        return isOk(ask({{"cmd", "waitUntil"},
-                         {"path", path},
-                         {"property", "activeInHierarchy"},
-                         {"equals", shown},
-                         {"timeout", timeout}}));
-    }
-    bool waitScene(const char* scene, double timeout) {
-        return isOk(
-            ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", scene}, {"timeout", timeout}}));
-    }
+    using DriverClient::DriverClient;
+    std::string text(const std::string& path) { return textOf(path).value_or(""); }
     /// Runs frames while real time passes until the lobby has taken the operator's game settings
     /// (it then stores that it need not ask again this run); false after `timeout` real seconds.
     bool waitForGameSettings(double timeout) {
@@ -130,10 +68,6 @@ public:
                 if (e.is_object() && e.at("dir") == "sent") out.emplace_back(e.at("cmd").as_string());
         return out;
     }
-
-private:
-    std::filesystem::path settings_, data_;
-    std::unique_ptr<LudoProcess> process_;
 };
 
 class SettingsEndToEndTest : public ::testing::Test {

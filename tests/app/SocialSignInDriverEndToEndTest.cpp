@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "LudoProcess.hpp"
+#include "DriverClient.hpp"
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
@@ -37,84 +37,14 @@ std::string shell(const std::string& command) {
     return ludo::testsupport::shellOutput(command);
 }
 
-class Client {
+class Client : public DriverClient {
 public:
-    Client(const std::filesystem::path& settings, const std::filesystem::path& data) {
-        LudoProcess::Env env;
-        env.set = {{"XDG_CONFIG_HOME", (data / "config").string()}};
-        env.unset = {"LUDO_CONFIG"};
-        process_ = std::make_unique<LudoProcess>(
-            std::vector<std::string>{"--headless", "--automation", "stdio", "--data-dir",
-                                     (data / "data").string(), "--config", settings.string()},
-            env);
-    }
-    void quit() {
-        ask({{"cmd", "quit"}});
-        EXPECT_EQ(process_->wait(), 0);
-        process_.reset();
-    }
-    json::object ask(const json::object& cmd, std::string* line = nullptr) {
-        const std::string text = json::serialize(cmd);
-        if (!process_->writeLine(text)) {
-            ADD_FAILURE() << "cannot write " << text;
-            return {};
-        }
-        auto answer = process_->readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << text;
-            return {};
-        }
-        if (line) *line = *answer;
-        boost::system::error_code ec;
-        json::value v = json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
-    }
-    bool click(const std::string& path) { return isOk(ask({{"cmd", "click"}, {"path", path}})); }
-    void advance(double seconds) { ask({{"cmd", "advance"}, {"seconds", seconds}}); }
-    json::object get(const std::string& path) {
-        auto a = ask({{"cmd", "get"}, {"path", path}});
-        if (auto* o = a.if_contains("object"); o && o->is_object()) return o->get_object();
-        return {};
-    }
-    bool shown(const std::string& path) {
-        auto o = get(path);
-        const auto* v = o.if_contains("activeInHierarchy");
-        return v && v->is_bool() && v->get_bool();
-    }
-    std::string text(const std::string& path) {
-        auto o = get(path);
-        auto* t = o.if_contains("text");
-        return t && t->is_string() ? std::string(t->get_string()) : std::string();
-    }
-    bool waitShown(const std::string& path, bool on, double timeout) {
-        return isOk(ask({{"cmd", "waitUntil"},
-                         {"path", path},
-                         {"property", "activeInHierarchy"},
-                         {"equals", on},
-                         {"timeout", timeout}}));
-    }
-    bool waitText(const std::string& path, const std::string& text, double timeout) {
-        return isOk(ask({{"cmd", "waitUntil"},
-                         {"path", path},
-                         {"property", "text"},
-                         {"equals", text},
-                         {"timeout", timeout}}));
-    }
-    bool waitScene(const char* scene, double timeout) {
-        return isOk(
-            ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", scene}, {"timeout", timeout}}));
-    }
+    using DriverClient::DriverClient;
+    std::string text(const std::string& path) { return textOf(path).value_or(""); }
     void closeMessageWhenShown(double timeout) {
         if (waitShown("LobbyCanvas/MessageView", true, timeout)) click("LobbyCanvas/MessageView/popUp/Close");
         advance(0.5);
     }
-
-private:
-    std::unique_ptr<LudoProcess> process_;
 };
 
 // What the provider said about the person the test signed in as.

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "LudoProcess.hpp"
+#include "DriverClient.hpp"
 #include "OperatorSettings.hpp"
 #include "TempDir.hpp"
 #include "server/ServerHarness.hpp"
@@ -34,93 +34,18 @@ constexpr const char* kHost = "LobbyCanvas/WebViewController";
 constexpr const char* kWithdraw = "LobbyCanvas/WithdrawalView/popUp/";
 constexpr const char* kRow0 = "LobbyCanvas/WithdrawalView/popUp/List/Content/Row0/";
 
-class Driver {
+// A client that is asked to quit when the test is done with it.
+class Driver : public DriverClient {
 public:
-    Driver(const std::filesystem::path& settings, const std::filesystem::path& data, bool window = false) {
-        LudoProcess::Env env;
-        env.set = {{"XDG_CONFIG_HOME", (data / "config").string()}};
-        env.unset = {"LUDO_CONFIG"};
-        std::vector<std::string> args{"--automation",           "stdio",    "--data-dir",
-                                      (data / "data").string(), "--config", settings.string()};
-        if (!window) args.insert(args.begin(), "--headless");
-        process_ = std::make_unique<LudoProcess>(args, env);
-    }
+    Driver(const std::filesystem::path& settings, const std::filesystem::path& data, bool window = false)
+        : DriverClient(settings, data, {.window = window, .env = {}}) {}
     ~Driver() {
-        if (process_) {
+        if (running()) {
             ask({{"cmd", "quit"}});
-            process_->wait();
+            process().wait();
         }
-    }
-    json::object ask(const json::object& cmd) {
-        const std::string line = json::serialize(cmd);
-        if (!process_->writeLine(line)) {
-            ADD_FAILURE() << "cannot write " << line;
-            return {};
-        }
-        auto answer = process_->readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << line;
-            return {};
-        }
-        lastLine = *answer;
-        boost::system::error_code ec;
-        json::value v = json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
-    }
-    bool click(const std::string& path) { return isOk(ask({{"cmd", "click"}, {"path", path}})); }
-    bool type(const std::string& path, const std::string& text) {
-        return isOk(ask({{"cmd", "type"}, {"path", path}, {"text", text}}));
-    }
-    void advance(double seconds) { ask({{"cmd", "advance"}, {"seconds", seconds}}); }
-    bool shown(const std::string& path) {
-        auto a = ask({{"cmd", "get"}, {"path", path}});
-        const auto* o = a.if_contains("object");
-        const auto* v = o && o->is_object() ? o->get_object().if_contains("activeInHierarchy") : nullptr;
-        return v && v->is_bool() && v->get_bool();
-    }
-    std::string text(const std::string& path) {
-        auto a = ask({{"cmd", "get"}, {"path", path}});
-        const auto* o = a.if_contains("object");
-        const auto* t = o && o->is_object() ? o->get_object().if_contains("text") : nullptr;
-        return t && t->is_string() ? std::string(t->get_string()) : std::string("<none>");
-    }
-    // Real-time waits: the operator's HTTP answers arrive while they run.
-    bool waitShown(const std::string& path, bool on, double timeout) {
-        return isOk(ask({{"cmd", "waitUntil"},
-                         {"path", path},
-                         {"property", "activeInHierarchy"},
-                         {"equals", on},
-                         {"timeout", timeout}}));
-    }
-    bool waitText(const std::string& path, const std::string& text, double timeout) {
-        return isOk(ask({{"cmd", "waitUntil"},
-                         {"path", path},
-                         {"property", "text"},
-                         {"equals", text},
-                         {"timeout", timeout}}));
-    }
-    /// The message dialog's text once it shows; then it is closed.
-    std::string nextMessage(double timeout = 20) {
-        if (!waitShown("LobbyCanvas/MessageView", true, timeout)) return "<no message>";
-        std::string m = text(kMessage);
-        click("LobbyCanvas/MessageView/popUp/Close");
-        advance(0.5);
-        return m;
     }
     json::object page() { return ask({{"cmd", "service"}, {"service", "webView"}, {"op", "page"}}); }
-    /// Lets `seconds` of real time pass with frames running (a wait for something that never comes).
-    void pause(double seconds) {
-        ask({{"cmd", "waitUntil"}, {"property", "scene"}, {"equals", "no such scene"}, {"timeout", seconds}});
-    }
-
-    std::string lastLine;
-
-private:
-    std::unique_ptr<LudoProcess> process_;
 };
 
 class WalletEndToEndTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include "DriverLine.hpp"
 #include "LudoProcess.hpp"
 #include "engine/resources/ImageDecoder.hpp"
 
@@ -28,21 +29,7 @@ protected:
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
 
-    json::object ask(LudoProcess& p, const std::string& line) {
-        EXPECT_TRUE(p.writeLine(line));
-        auto answer = p.readLine();
-        if (!answer) {
-            ADD_FAILURE() << "no answer to " << line;
-            return {};
-        }
-        boost::system::error_code ec;
-        json::value v = json::parse(*answer, ec);
-        if (ec || !v.is_object()) {
-            ADD_FAILURE() << "not a JSON object: " << *answer;
-            return {};
-        }
-        return v.get_object();
-    }
+    json::object ask(LudoProcess& p, const std::string& line) { return askLine(p, line); }
 
     engine::SpritePtr shot(LudoProcess& p, const std::string& name) {
         const auto file = dir_ / name;
