@@ -100,11 +100,18 @@ TEST_F(RewardVideoTest, AWatchedVideoIsClaimedOnceAndTheButtonWaitsThreeMinutes)
     ASSERT_TRUE(usable()) << "a loaded video and no cool-down";
     (void)sent();
 
+    // The clock is in whole seconds and the tap's frame may cross into the next one: the stored
+    // start lies between the clock before the tap and after it.
+    const std::int64_t before = GameUtil::frameClockMilliSecond();
     ASSERT_TRUE(tap(kButton));
+    const std::int64_t after = GameUtil::frameClockMilliSecond();
     EXPECT_FALSE(usable());
     EXPECT_EQ(network().calls.back().op, "showRewarded");
-    const std::int64_t started = GameUtil::frameClockMilliSecond();
-    EXPECT_EQ(ludo::engine::Prefs::instance().getString("lastTimeOnLobby"), std::to_string(started));
+    const std::string stored = ludo::engine::Prefs::instance().getString("lastTimeOnLobby");
+    ASSERT_FALSE(stored.empty());
+    const std::int64_t started = std::stoll(stored);
+    EXPECT_GE(started, before);
+    EXPECT_LE(started, after);
     EXPECT_TRUE(shown("LobbyView/rewardVideoOnLobbyView/ClockBadge"));
     EXPECT_EQ(textAt(kClock), "0:3:00");
 
