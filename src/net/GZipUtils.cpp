@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.hpp"
 #include "net/Base64.hpp"
+#include "net/Deflater.hpp"
 
 namespace ludo::net {
 namespace {
@@ -20,23 +21,7 @@ void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-// One deflate and one inflate state per thread, reset between messages: setting a state up costs
-// far more than compressing a typical message.
-struct Deflater {
-    z_stream zs{};
-    bool ok = false;
-    Deflater() {
-        ok = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    ~Deflater() {
-        if (ok) deflateEnd(&zs);
-    }
-    z_stream* get() {
-        if (!ok || deflateReset(&zs) != Z_OK) return nullptr;
-        return &zs;
-    }
-};
-
+// One inflate state per thread, reset between messages (the deflate side is a Deflater per thread).
 struct Inflater {
     z_stream zs{};
     bool ok = false;
@@ -54,30 +39,7 @@ struct Inflater {
 
 std::string GZipUtils::zipBytes(std::string_view input) {
     thread_local Deflater deflater;
-    z_stream* zsp = deflater.get();
-    if (!zsp) return {};
-    z_stream& zs = *zsp;
-    std::string out;
-    out.resize(deflateBound(&zs, static_cast<uLong>(std::min<std::size_t>(input.size(), ULONG_MAX))) + 32);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    std::size_t inLeft = input.size();
-    std::size_t produced = 0;
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        const std::size_t step = std::min(inLeft, kMaxStep);
-        zs.avail_in = static_cast<uInt>(step);
-        if (produced == out.size()) out.resize(out.size() * 2);
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-        zs.avail_out = static_cast<uInt>(std::min(out.size() - produced, kMaxStep));
-        const uInt availBefore = zs.avail_out;
-        const uInt inBefore = zs.avail_in;
-        rc = deflate(&zs, inLeft == step ? Z_FINISH : Z_NO_FLUSH);
-        produced += availBefore - zs.avail_out;
-        inLeft -= inBefore - zs.avail_in;
-        if (rc == Z_STREAM_ERROR) return {};
-    }
-    out.resize(produced);
-    return out;
+    return deflater.gzip(input).value_or(std::string{});
 }
 
 std::string GZipUtils::zip(std::string_view input) {
