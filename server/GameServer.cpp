@@ -626,6 +626,13 @@ std::shared_ptr<Room> GameServer::makeRoom(const Ludo::model::Game& game, Room::
     return room;
 }
 
+std::string_view GameServer::seatRefusal(const Account& a, const Ludo::model::Game& game) {
+    if (auto room = roomOf(a.id); room && room->isPlaying(a.id))
+        return "You are already playing at another table";
+    if (a.totalAmount < game.maxAmount) return "You do not have enough coins for this table";
+    return {};
+}
+
 void GameServer::joinRoom(const Conn& c, const json::object& p) {
     auto refuse = [&](std::string_view message) {
         c->send("JoinRoomRequest", Replies::result(false, message));
@@ -634,9 +641,7 @@ void GameServer::joinRoom(const Conn& c, const json::object& p) {
     if (!game) return refuse("This table does not exist");
     const auto a = account(c);
     if (!a) return refuse("Please login first");
-    if (auto current = roomOf(a->id); current && current->isPlaying(a->id))
-        return refuse("You are already playing at another table");
-    if (a->totalAmount < game->maxAmount) return refuse("You do not have enough coins for this table");
+    if (const std::string_view why = seatRefusal(*a, *game); !why.empty()) return refuse(why);
     leavePrivate(a->id);
     std::shared_ptr<Room> room;
     for (auto& [name, r] : rooms_)
@@ -759,9 +764,7 @@ void GameServer::privateCreate(const Conn& c, const json::object& p) {
     if (!game) return refuse("This table does not exist");
     const auto a = account(c);
     if (!a) return refuse("Please login first");
-    if (auto room = roomOf(a->id); room && room->isPlaying(a->id))
-        return refuse("You are already playing at another table");
-    if (a->totalAmount < game->maxAmount) return refuse("You do not have enough coins for this table");
+    if (const std::string_view why = seatRefusal(*a, *game); !why.empty()) return refuse(why);
     leavePrivate(a->id);
     std::string code;
     do
@@ -817,9 +820,7 @@ void GameServer::privateJoin(const Conn& c, const json::object& p) {
         std::any_of(t.members.begin(), t.members.end(), [&](const auto& m) { return m.userId == a->id; });
     if (!member) {
         if (static_cast<int>(t.members.size()) >= game->maxPlayer) return refuse("This table is full");
-        if (a->totalAmount < game->maxAmount) return refuse("You do not have enough coins for this table");
-        if (auto room = roomOf(a->id); room && room->isPlaying(a->id))
-            return refuse("You are already playing at another table");
+        if (const std::string_view why = seatRefusal(*a, *game); !why.empty()) return refuse(why);
         leavePrivate(a->id);
         t.members.push_back({a->id, a->userName, a->fullName, a->image});
         privateOfUser_[a->id] = code;

@@ -81,6 +81,9 @@ private:
     void sendDailyBonus(const std::shared_ptr<GameConnection>& c, const Account& account);
     std::optional<Account> account(const std::shared_ptr<GameConnection>& c);
     std::shared_ptr<Room> roomOf(std::int64_t userId);
+    /// Why `a` cannot take a seat at a table of `game` (playing at another table, too few coins);
+    /// empty when it can.
+    std::string_view seatRefusal(const Account& a, const Ludo::model::Game& game);
     std::shared_ptr<Room> makeRoom(const Ludo::model::Game& game, Room::Category category, int seats);
     Room::Person person(const Account& a, const std::shared_ptr<GameConnection>& c) const;
     void broadcastPrivateList(const PrivateTable& table);

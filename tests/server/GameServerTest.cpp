@@ -669,6 +669,68 @@ TEST(GameServerTest, PrivateTableOfFourIsJoinedByCodeStartedAndPlayedToTheEnd) {
 
 // Number fields are read whole: text with more after the digits, other bases, fractions and numbers
 // beyond range name no bonus, and the real bonus id is still claimed afterwards.
+// Every way to a seat (a table, a new private table, a private table's code) refuses a player who
+// sits at another table, or who cannot pay the table's entry, with the same words.
+TEST(GameServerTest, ASeatIsRefusedWhilePlayingElsewhereOrWithoutTheEntry) {
+    ServerHarness server;
+    Client host(server), seated(server), poor(server);
+    ASSERT_TRUE(host.loginByToken(server.seed("host@example.com", "secret-1", "Host")));
+    ASSERT_TRUE(seated.loginByToken(server.seed("seated@example.com", "secret-1", "Seated")));
+    ASSERT_TRUE(poor.loginByToken(server.seed("poor@example.com", "secret-1", "Poor")));
+    const auto poorAccount = server.db().accountByUserName("poor@example.com");
+    ASSERT_TRUE(poorAccount);
+    ASSERT_TRUE(server.db().addBalance(poorAccount->id, -95)); // 5 coins; the Bronze tables ask 10
+
+    auto ask = [](Client& c, const char* command, PvObject p) {
+        c.pvs.sendRequest(command, p);
+        EXPECT_TRUE(c.waitFor(command)) << command;
+        const auto* reply = c.last(command);
+        return reply ? std::pair{reply->Data().GetUtfString("status"), reply->Data().GetUtfString("message")}
+                     : std::pair{std::string(), std::string()};
+    };
+    auto table = [](int gameId) {
+        PvObject p;
+        p.PutInt("GAME_ID", gameId);
+        p.PutUtfString("JOIN_TYPE", "PLAYER");
+        return p;
+    };
+    auto code = [](const std::string& text) {
+        PvObject p;
+        p.PutUtfString("CODE", text);
+        return p;
+    };
+
+    // A private table of the Bronze kind for four, waiting for its players.
+    ASSERT_EQ(ask(host, "PrivateCreateRequest", table(5)).first, "true");
+    const std::string bronzeCode = host.last("PrivateCreateRequest")->Data().GetUtfString("CODE");
+    // One player takes a seat at a free table and waits there for an opponent.
+    ASSERT_EQ(ask(seated, "JoinRoomRequest", table(1)).first, "true");
+
+    const std::string playing = "You are already playing at another table";
+    const std::string coins = "You do not have enough coins for this table";
+    struct Case {
+        Client* who;
+        const char* command;
+        PvObject request;
+        std::string message;
+    };
+    const Case cases[] = {
+        {&seated, "JoinRoomRequest", table(4), playing},
+        {&seated, "PrivateCreateRequest", table(4), playing},
+        {&seated, "PrivateJoinRequest", code(bronzeCode), playing},
+        {&poor, "JoinRoomRequest", table(2), coins},
+        {&poor, "PrivateCreateRequest", table(2), coins},
+        {&poor, "PrivateJoinRequest", code(bronzeCode), coins},
+    };
+    for (const Case& c : cases) {
+        const auto [status, message] = ask(*c.who, c.command, c.request);
+        EXPECT_EQ(status, "false") << c.command;
+        EXPECT_EQ(message, c.message) << c.command;
+    }
+    // What a player can pay stays open to them.
+    EXPECT_EQ(ask(poor, "JoinRoomRequest", table(4)).first, "true");
+}
+
 TEST(GameServerTest, NumberFieldsAreReadStrictly) {
     ServerHarness server;
     const std::string token = server.seed("num@example.com", "secret-1", "Num");
