@@ -7,7 +7,6 @@
 #include "engine/resources/Resources.hpp"
 #include "engine/services/ImagePickerService.hpp"
 #include "engine/services/Services.hpp"
-#include "engine/tween/Tweens.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
@@ -25,8 +24,6 @@
 
 namespace ludo::account {
 
-using engine::Color;
-using engine::Tweens;
 using lobby::ScreenHook;
 using lobby::ScreenHooks;
 using LudoGame::Application;
@@ -36,23 +33,7 @@ namespace c = common;
 
 ProfileView* ProfileView::instance = nullptr;
 
-namespace {
-
-void resetTimeScales() {
-    if (!engine::Engine::exists()) return;
-    engine::Engine::instance().time().timeScale = 1;
-    engine::Engine::instance().tweens().timeScale = 1;
-}
-
-void fade(engine::Image* bg, float alpha) {
-    if (!bg) return;
-    Tweens::kill(*bg);
-    Tweens::fade(
-        *bg, [bg] { return bg->color; }, [bg](Color col) { bg->color = col; }, alpha,
-        ProfileView::fadeSeconds);
-}
-
-} // namespace
+namespace {} // namespace
 
 ProfileView::ProfileView() {
     instance = this;
@@ -90,19 +71,11 @@ void ProfileView::show() {
         ScreenHooks::run(ScreenHook::LogInPanelShow);
         return;
     }
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     c::popUpSound();
     gameObject().setActive(true);
     wire();
-    if (background) {
-        Tweens::kill(*background);
-        background->color = Color{0, 0, 0, 0};
-    }
-    fade(background, shadeAlpha);
-    if (popUp) {
-        Tweens::kill(popUp->transform());
-        Tweens::scale(popUp->transform(), 1.0f, fadeSeconds);
-    }
+    ui::PopupAnimation::growIn(background, shadeAlpha, popUp, fadeSeconds);
     if (!updateAnswer_.active())
         updateAnswer_ = ServerManager::ProfileUpdateResponseEventer.add(
             [this](const net::PvObject& p) { ProfileUpdateResponseEvent(p); });
@@ -131,10 +104,10 @@ void ProfileView::show() {
 }
 
 void ProfileView::hide() {
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     unsubscribe();
     ui::PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds);
-    fade(background, 0.0f);
+    ui::PopupAnimation::fadeShade(background, 0.0f, fadeSeconds);
 }
 
 void ProfileView::unsubscribe() {

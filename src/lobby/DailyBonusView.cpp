@@ -57,9 +57,7 @@ void DailyBonusView::wire() {
 }
 
 void DailyBonusView::show() {
-    auto& engine = engine::Engine::instance();
-    engine.time().timeScale = 1;
-    engine.tweens().timeScale = 1;
+    engine::Engine::resetTimeScales();
     if (ui::SoundManager::instance) ui::SoundManager::instance->popUpMusic();
     gameObject().setActive(true);
     wire();
@@ -108,9 +106,7 @@ void DailyBonusView::show() {
 }
 
 void DailyBonusView::hide() {
-    auto& engine = engine::Engine::instance();
-    engine.time().timeScale = 1;
-    engine.tweens().timeScale = 1;
+    engine::Engine::resetTimeScales();
     answer_.reset();
     claimPending_ = false;
     if (popUp)

@@ -34,12 +34,6 @@ constexpr double kScaleSeconds = 0.3;
 /// Every other row: black at alpha 1 of 255.
 const engine::Color kShadedRow{0, 0, 0, 1.0f / 255.0f};
 
-void timeScalesToOne() {
-    auto& engine = engine::Engine::instance();
-    engine.time().timeScale = 1;
-    engine.tweens().timeScale = 1;
-}
-
 std::string escaped(const std::string& text) {
     std::unique_ptr<char, decltype(&curl_free)> e(
         curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size())), &curl_free);
@@ -69,14 +63,14 @@ void LeaderBoardView::wire() {
 }
 
 void LeaderBoardView::show() {
-    timeScalesToOne();
+    engine::Engine::resetTimeScales();
     if (ui::SoundManager::instance) ui::SoundManager::instance->popUpMusic();
     gameObject().setActive(true);
     if (popUp) (void)engine::Tweens::scale(popUp->transform(), 1.0f, kScaleSeconds);
 }
 
 void LeaderBoardView::hide() {
-    timeScalesToOne();
+    engine::Engine::resetTimeScales();
     ui::PopupAnimation::shrinkAway(popUp, gameObject(), kScaleSeconds);
 }
 

@@ -10,7 +10,6 @@
 #include "engine/services/Services.hpp"
 #include "engine/storage/Prefs.hpp"
 #include "engine/tween/TweenEngine.hpp"
-#include "engine/tween/Tweens.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
@@ -92,14 +91,7 @@ void SelectionColor::buttonSound() {
 
 void SelectionColor::onEnable() {
     closing_ = false;
-    if (background) {
-        background->color = engine::Color{0, 0, 0, 0};
-        engine::Image* shade = background;
-        (void)engine::Tweens::fade(
-            *shade, [shade] { return shade->color; }, [shade](engine::Color c) { shade->color = c; },
-            kShadeAlpha, kFadeSeconds);
-    }
-    if (popUp) (void)engine::Tweens::scale(popUp->transform(), 1.0f, kFadeSeconds);
+    ui::PopupAnimation::growIn(background, kShadeAlpha, popUp, kFadeSeconds);
 
     Prefs& prefs = Prefs::instance();
     prefs.setString(Constants::PKeys::SINGLE_ORTEAM_UP, "singlePlayerToggle");
@@ -153,18 +145,11 @@ void SelectionColor::backButtonClick() {
 }
 
 void SelectionColor::hide() {
-    engine::Engine& engine = engine::Engine::instance();
-    engine.time().timeScale = 1;
-    engine.tweens().timeScale = 1;
+    engine::Engine::resetTimeScales();
     buttonSound();
     closing_ = true;
     ui::PopupAnimation::shrinkAway(popUp, gameObject(), kFadeSeconds);
-    if (background) {
-        engine::Image* shade = background;
-        (void)engine::Tweens::fade(
-            *shade, [shade] { return shade->color; }, [shade](engine::Color c) { shade->color = c; }, 0.0f,
-            kFadeSeconds);
-    }
+    ui::PopupAnimation::fadeShade(background, 0.0f, kFadeSeconds);
 }
 
 // --- toggles ------------------------------------------------------------------------------------------

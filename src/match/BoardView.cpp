@@ -430,13 +430,6 @@ void BoardView::IcraseOrDecreasePinScale(PinView& pin) {
 
 // --- movement ---------------------------------------------------------------------------------------
 
-void BoardView::resetTimeScales() {
-    if (!engine::Engine::exists()) return;
-    auto& e = engine::Engine::instance();
-    e.time().timeScale = 1;
-    e.tweens().timeScale = 1;
-}
-
 PinView* BoardView::capturedPiece(const PvObject& param, const PinView& mover) const {
     const std::int32_t id = param.GetInt(Constants::Param::BYTE_PIN);
     if (id == 0) return nullptr;
@@ -465,7 +458,7 @@ void BoardView::MoveMent(PinView& pin, std::int32_t steps, const Path& path, con
         arrive(pin, param, squareLeft);
         return;
     }
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     playEffect(&ui::SoundManager::pinMoveMusic);
     if (pin.countBadge) pin.countBadge->setActive(false);
 
@@ -481,7 +474,7 @@ void BoardView::MoveMent(PinView& pin, std::int32_t steps, const Path& path, con
         if (index >= pathSquares.size() || !pathSquares[index]) break;
         if (k > 0)
             walk.insertCallback(t0, [] {
-                resetTimeScales();
+                engine::Engine::resetTimeScales();
                 playEffect(&ui::SoundManager::pinMoveMusic);
             });
         walk.insert(t0,
@@ -546,7 +539,7 @@ void BoardView::bitePin(const PvObject& param) {
 
 void BoardView::ReverseMoveMent(PinView& pin, const Path& path) {
     if (pin.id == 0 || pin.currentPositon < 0) return;
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     engine::Weak<PinView> piece(pin);
     engine::Weak<BoardView> self(this);
     auto intoYard = [piece, self] {
@@ -565,7 +558,7 @@ void BoardView::ReverseMoveMent(PinView& pin, const Path& path) {
         const double t0 = k * backStepSeconds;
         const auto index = static_cast<std::size_t>(path[from - 1 - k]);
         if (index >= pathSquares.size() || !pathSquares[index]) break;
-        if (k > 0) back.insertCallback(t0, [] { resetTimeScales(); });
+        if (k > 0) back.insertCallback(t0, [] { engine::Engine::resetTimeScales(); });
         back.insert(
             t0, Tweens::move(pin.transform(), pathSquares[index]->transform().position(), backStepSeconds));
         back.insertCallback(t0 + backStepSeconds, [self, piece] {

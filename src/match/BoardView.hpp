@@ -275,7 +275,6 @@ private:
     PinView* capturedPiece(const PvObject& param, const PinView& mover) const;
     bool sameSquare(const PinView& a, const PinView& b) const;
     void arrive(PinView& pin, const PvObject& param, engine::GameObject* squareLeft);
-    static void resetTimeScales();
 
     void enterTable();
     void subscribeMatch();

@@ -55,13 +55,6 @@ bool LocalPlayerForSingleView::teamPlay() {
            teamUpToggle;
 }
 
-void LocalPlayerForSingleView::resetTimeScales() {
-    if (!engine::Engine::exists()) return;
-    auto& e = engine::Engine::instance();
-    e.time().timeScale = 1;
-    e.tweens().timeScale = 1;
-}
-
 void LocalPlayerForSingleView::clickSound() {
     if (ui::SoundManager::instance) ui::SoundManager::instance->buttonClickMusic();
 }
@@ -100,7 +93,7 @@ int LocalPlayerForSingleView::playerCountOf(const std::string& playerType) {
 }
 
 void LocalPlayerForSingleView::show() {
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     closing_ = false;
     gameObject().setActive(true);
     engine::Transform& t = animated().transform();
@@ -170,7 +163,7 @@ void LocalPlayerForSingleView::playButtonClick() {
 void LocalPlayerForSingleView::hide() {
     if (closing_) return;
     closing_ = true;
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     clickSound();
     engine::Transform& t = animated().transform();
     Tweens::kill(t);

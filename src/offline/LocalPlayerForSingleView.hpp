@@ -65,7 +65,6 @@ protected:
 private:
     engine::GameObject& animated();
     static bool teamPlay();
-    static void resetTimeScales();
     static void clickSound();
     void showNameFields(int count);
     void storeNames();

@@ -62,15 +62,9 @@ void AppSettingView::wire() {
     click(ok, &AppSettingView::okButtonClick);
 }
 
-void AppSettingView::resetTimeScales() {
-    if (!engine::Engine::exists()) return;
-    engine::Engine::instance().time().timeScale = 1;
-    engine::Engine::instance().tweens().timeScale = 1;
-}
-
 void AppSettingView::onEnable() {
     // However it was made visible, a paused game runs again under the dialog and the panel pops in.
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     if (popUp) PopupAnimation::popIn(*popUp);
 }
 
@@ -82,7 +76,7 @@ void AppSettingView::open(Form form, const std::string& msg) {
     setShown(ok, form == Form::maintenance);
     if (gameObject().activeSelf()) {
         // Already up (one form after another): the new form pops in as well.
-        resetTimeScales();
+        engine::Engine::resetTimeScales();
         if (popUp) PopupAnimation::popIn(*popUp);
     } else {
         gameObject().setActive(true);
@@ -122,7 +116,7 @@ void AppSettingView::close() {
 }
 
 void AppSettingView::cancelButtonClick() {
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     buttonSound();
     close();
     if (Application::gameSettingData) {
@@ -132,7 +126,7 @@ void AppSettingView::cancelButtonClick() {
 }
 
 void AppSettingView::okButtonClick() {
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     buttonSound();
     close();
 }

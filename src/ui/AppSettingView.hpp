@@ -56,7 +56,6 @@ private:
     void open(Form form, const std::string& msg);
     void close();
     void wire();
-    static void resetTimeScales();
 
     bool wired_ = false;
     std::vector<engine::Subscription> wiring_;

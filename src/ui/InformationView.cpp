@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/storage/Prefs.hpp"
-#include "engine/tween/Tweens.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
@@ -15,9 +14,6 @@
 #include "ui/SoundManager.hpp"
 
 namespace ludo::ui {
-
-using engine::Color;
-using engine::Tweens;
 
 InformationView* InformationView::instance = nullptr;
 
@@ -50,17 +46,7 @@ void InformationView::show() {
     if (SoundManager::instance) SoundManager::instance->popUpMusic();
     gameObject().setActive(true);
     wireButtons();
-    if (background) {
-        Tweens::kill(*background);
-        background->color = Color{0, 0, 0, 0};
-        engine::Image* bg = background;
-        Tweens::fade(
-            *bg, [bg] { return bg->color; }, [bg](Color c) { bg->color = c; }, shadeAlpha, fadeSeconds);
-    }
-    if (popUp) {
-        Tweens::kill(popUp->transform());
-        Tweens::scale(popUp->transform(), 1.0f, fadeSeconds);
-    }
+    PopupAnimation::growIn(background, shadeAlpha, popUp, fadeSeconds);
     const match::BoardView* board = match::BoardView::instance;
     const bool offline = board && board->offlineBoard;
     for (engine::GameObject* row : tableRows)
@@ -94,12 +80,7 @@ void InformationView::show() {
 
 void InformationView::hide() {
     PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds);
-    if (background) {
-        Tweens::kill(*background);
-        engine::Image* bg = background;
-        Tweens::fade(
-            *bg, [bg] { return bg->color; }, [bg](Color c) { bg->color = c; }, 0.0f, fadeSeconds);
-    }
+    PopupAnimation::fadeShade(background, 0.0f, fadeSeconds);
 }
 
 void InformationView::closeButton() {

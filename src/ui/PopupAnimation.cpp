@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Tracked.hpp"
 #include "engine/tween/Tweens.hpp"
+#include "engine/ui/Image.hpp"
 
 namespace ludo::ui {
 
@@ -45,6 +46,26 @@ void PopupAnimation::shrinkAway(engine::GameObject* popUp, engine::GameObject& d
     (void)Tweens::scale(popUp->transform(), 0.0f, seconds).onComplete([target] {
         if (auto* o = target.get()) o->setActive(false);
     });
+}
+
+void PopupAnimation::fadeShade(engine::Image* shade, float alpha, double seconds) {
+    if (!shade) return;
+    Tweens::kill(*shade);
+    (void)Tweens::fade(
+        *shade, [shade] { return shade->color; }, [shade](engine::Color c) { shade->color = c; }, alpha,
+        seconds);
+}
+
+void PopupAnimation::growIn(engine::Image* shade, float alpha, engine::GameObject* popUp, double seconds) {
+    if (shade) {
+        Tweens::kill(*shade);
+        shade->color = engine::Color{0, 0, 0, 0};
+        fadeShade(shade, alpha, seconds);
+    }
+    if (popUp) {
+        Tweens::kill(popUp->transform());
+        (void)Tweens::scale(popUp->transform(), 1.0f, seconds);
+    }
 }
 
 } // namespace ludo::ui

@@ -9,7 +9,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/services/Services.hpp"
 #include "engine/storage/Prefs.hpp"
-#include "engine/tween/Tweens.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Toggle.hpp"
@@ -23,9 +22,7 @@
 
 namespace ludo::ui {
 
-using engine::Color;
 using engine::Prefs;
-using engine::Tweens;
 using lobby::ScreenHook;
 using lobby::ScreenHooks;
 using LudoGame::Constants;
@@ -57,13 +54,6 @@ void openInBrowser(const std::string& address) {
         return;
     }
     engine::Services::instance().urlOpener->openUrl(address);
-}
-
-void fade(engine::Image* bg, float alpha) {
-    if (!bg) return;
-    Tweens::kill(*bg);
-    Tweens::fade(
-        *bg, [bg] { return bg->color; }, [bg](Color c) { bg->color = c; }, alpha, SettingView::fadeSeconds);
 }
 
 } // namespace
@@ -121,36 +111,22 @@ void SettingView::buttonSound() {
     if (SoundManager::instance) SoundManager::instance->buttonClickMusic();
 }
 
-void SettingView::resetTimeScales() {
-    if (!engine::Engine::exists()) return;
-    engine::Engine::instance().time().timeScale = 1;
-    engine::Engine::instance().tweens().timeScale = 1;
-}
-
 bool SettingView::signedIn() {
     return LudoGame::Application::user.has_value();
 }
 
 void SettingView::show() {
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     if (SoundManager::instance) SoundManager::instance->popUpMusic();
     gameObject().setActive(true);
     wire();
-    if (background) {
-        Tweens::kill(*background);
-        background->color = Color{0, 0, 0, 0};
-    }
-    fade(background, shadeAlpha);
-    if (popUp) {
-        Tweens::kill(popUp->transform());
-        Tweens::scale(popUp->transform(), 1.0f, fadeSeconds);
-    }
+    PopupAnimation::growIn(background, shadeAlpha, popUp, fadeSeconds);
 }
 
 void SettingView::hide() {
-    resetTimeScales();
+    engine::Engine::resetTimeScales();
     PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds);
-    fade(background, 0.0f);
+    PopupAnimation::fadeShade(background, 0.0f, fadeSeconds);
 }
 
 void SettingView::closeButton() {

@@ -78,7 +78,6 @@ protected:
 private:
     void wire();
     static void buttonSound();
-    static void resetTimeScales();
     static bool signedIn();
 
     bool wired_ = false;

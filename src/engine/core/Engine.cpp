@@ -27,6 +27,12 @@ Engine& Engine::instance() {
     return *instance_;
 }
 
+void Engine::resetTimeScales() {
+    if (!exists()) return;
+    instance().time().timeScale = 1;
+    instance().tweens().timeScale = 1;
+}
+
 bool Engine::exists() {
     return instance_ != nullptr;
 }

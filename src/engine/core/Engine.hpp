@@ -40,6 +40,9 @@ public:
     /// The engine of this process; exactly one exists while the program (or a test) runs.
     static Engine& instance();
     static bool exists();
+    /// Game time and tweens back at normal speed, after a pause or a slowed moment; nothing when no
+    /// engine runs.
+    static void resetTimeScales();
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
