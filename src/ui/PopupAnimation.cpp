@@ -58,7 +58,6 @@ void PopupAnimation::fadeShade(engine::Image* shade, float alpha, double seconds
 
 void PopupAnimation::growIn(engine::Image* shade, float alpha, engine::GameObject* popUp, double seconds) {
     if (shade) {
-        Tweens::kill(*shade);
         shade->color = engine::Color{0, 0, 0, 0};
         fadeShade(shade, alpha, seconds);
     }
