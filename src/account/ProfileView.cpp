@@ -33,8 +33,6 @@ namespace c = common;
 
 ProfileView* ProfileView::instance = nullptr;
 
-namespace {} // namespace
-
 ProfileView::ProfileView() {
     instance = this;
     showHook_ = ScreenHooks::provide(ScreenHook::ProfileViewShow, [this](const std::string&) { show(); });
@@ -106,8 +104,7 @@ void ProfileView::show() {
 void ProfileView::hide() {
     engine::Engine::resetTimeScales();
     unsubscribe();
-    ui::PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds);
-    ui::PopupAnimation::fadeShade(background, 0.0f, fadeSeconds);
+    ui::PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds, background);
 }
 
 void ProfileView::unsubscribe() {

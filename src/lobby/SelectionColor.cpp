@@ -148,8 +148,7 @@ void SelectionColor::hide() {
     engine::Engine::resetTimeScales();
     buttonSound();
     closing_ = true;
-    ui::PopupAnimation::shrinkAway(popUp, gameObject(), kFadeSeconds);
-    ui::PopupAnimation::fadeShade(background, 0.0f, kFadeSeconds);
+    ui::PopupAnimation::shrinkAway(popUp, gameObject(), kFadeSeconds, background);
 }
 
 // --- toggles ------------------------------------------------------------------------------------------

@@ -79,8 +79,7 @@ void InformationView::show() {
 }
 
 void InformationView::hide() {
-    PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds);
-    PopupAnimation::fadeShade(background, 0.0f, fadeSeconds);
+    PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds, background);
 }
 
 void InformationView::closeButton() {

@@ -10,6 +10,19 @@ namespace ludo::ui {
 using engine::Sequence;
 using engine::Tweens;
 
+namespace {
+
+// Fades a shade to `alpha`, stopping a fade still running.
+void fadeShade(engine::Image* shade, float alpha, double seconds) {
+    if (!shade) return;
+    Tweens::kill(*shade);
+    (void)Tweens::fade(
+        *shade, [shade] { return shade->color; }, [shade](engine::Color c) { shade->color = c; }, alpha,
+        seconds);
+}
+
+} // namespace
+
 Sequence PopupAnimation::popIn(engine::GameObject& popUp, std::function<void()> done) {
     Tweens::kill(popUp.transform());
     Sequence s = Tweens::sequence();
@@ -36,7 +49,9 @@ Sequence PopupAnimation::popOut(engine::GameObject& popUp, engine::GameObject& d
     return s;
 }
 
-void PopupAnimation::shrinkAway(engine::GameObject* popUp, engine::GameObject& dialog, double seconds) {
+void PopupAnimation::shrinkAway(engine::GameObject* popUp, engine::GameObject& dialog, double seconds,
+                                engine::Image* shade) {
+    fadeShade(shade, 0.0f, seconds);
     if (!popUp) {
         dialog.setActive(false);
         return;
@@ -46,14 +61,6 @@ void PopupAnimation::shrinkAway(engine::GameObject* popUp, engine::GameObject& d
     (void)Tweens::scale(popUp->transform(), 0.0f, seconds).onComplete([target] {
         if (auto* o = target.get()) o->setActive(false);
     });
-}
-
-void PopupAnimation::fadeShade(engine::Image* shade, float alpha, double seconds) {
-    if (!shade) return;
-    Tweens::kill(*shade);
-    (void)Tweens::fade(
-        *shade, [shade] { return shade->color; }, [shade](engine::Color c) { shade->color = c; }, alpha,
-        seconds);
 }
 
 void PopupAnimation::growIn(engine::Image* shade, float alpha, engine::GameObject* popUp, double seconds) {

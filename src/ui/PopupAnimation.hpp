@@ -26,12 +26,11 @@ public:
     static engine::Sequence popOut(engine::GameObject& popUp, engine::GameObject& dialog,
                                    std::function<void()> done = nullptr);
     /// The panels' plain close: `popUp` shrinks to nothing over `seconds`, then `dialog` is hidden
-    /// (when it still exists); without a `popUp`, `dialog` is hidden at once.
-    static void shrinkAway(engine::GameObject* popUp, engine::GameObject& dialog, double seconds);
+    /// (when it still exists); without a `popUp`, `dialog` is hidden at once. A `shade` (the dimming
+    /// picture behind a panel) fades to clear over the same time.
+    static void shrinkAway(engine::GameObject* popUp, engine::GameObject& dialog, double seconds,
+                           engine::Image* shade = nullptr);
 
-    /// Fades a panel's shade (the dimming picture behind it) to `alpha` over `seconds`, stopping a
-    /// fade still running; nothing without a shade.
-    static void fadeShade(engine::Image* shade, float alpha, double seconds);
     /// The shaded panels' open: the shade fades in from clear to `alpha` while `popUp` grows back to
     /// full size, both over `seconds`; either may be missing.
     static void growIn(engine::Image* shade, float alpha, engine::GameObject* popUp, double seconds);

@@ -125,8 +125,7 @@ void SettingView::show() {
 
 void SettingView::hide() {
     engine::Engine::resetTimeScales();
-    PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds);
-    PopupAnimation::fadeShade(background, 0.0f, fadeSeconds);
+    PopupAnimation::shrinkAway(popUp, gameObject(), fadeSeconds, background);
 }
 
 void SettingView::closeButton() {

@@ -20,10 +20,7 @@ protected:
         popUp->transform().setLocalScale(0.0f);
         engine_->runFrames(1);
     }
-    void close() {
-        PopupAnimation::shrinkAway(popUp, *dialog, seconds);
-        PopupAnimation::fadeShade(shade, 0.0f, seconds);
-    }
+    void close() { PopupAnimation::shrinkAway(popUp, *dialog, seconds, shade); }
     static constexpr double seconds = 0.3;
     static constexpr float alpha = 0.7f;
     GameObject* dialog = nullptr;
